@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../posix/backend.h"
+#include "../portable/backend.h"
 
 namespace {
 

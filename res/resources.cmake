@@ -14,7 +14,7 @@ set(VELKARO_DIB_SIZE 5160)
 if(VELKARO_RES_MODE STREQUAL "embed")
   # -DRES_DIR=<folder of the .bmp files> -DOUTPUT=<generated .cpp>
   set(text "// Generated from res/*.bmp by res/resources.cmake at build time.\n")
-  string(APPEND text "#include \"platform/posix/resources.h\"\n\nnamespace {\n")
+  string(APPEND text "#include \"platform/portable/resources.h\"\n\nnamespace {\n")
   set(table "")
   list(LENGTH VELKARO_EMBEDDED_BITMAPS count)
   math(EXPR last "${count} - 1")

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "../posix/ddraw_objects.h"
+#include "../portable/ddraw_objects.h"
 
 namespace headless {
 namespace {

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "../posix/backend.h"
-#include "../posix/ddraw_objects.h"
+#include "../portable/backend.h"
+#include "../portable/ddraw_objects.h"
 
 namespace headless {
 

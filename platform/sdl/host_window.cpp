@@ -68,7 +68,7 @@ SDL_Window* HostWindow() {
         SDL_Log("XSCREENSAVER_WINDOW needs the x11 video driver; running full screen");
         return nullptr;
     }
-    uint32_t id = sdlmap::HostWindowId(text);
+    uint32_t id = hostwin::HostWindowId(text);
     if (!id || !WindowExists(id)) {
         SDL_Log("XSCREENSAVER_WINDOW=%s names no window; running full screen", text);
         return nullptr;

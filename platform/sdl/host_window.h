@@ -6,13 +6,13 @@
 
 struct SDL_Window;
 
-namespace sdlmap {
+namespace hostwin {
 
 // The X window id a host writes, decimal or 0x hex; 0 for anything else,
 // which leaves the program on its own full-screen window.
 uint32_t HostWindowId(const char* text);
 
-}  // namespace sdlmap
+}  // namespace hostwin
 
 // The host's window as an SDL window once video is up, or null when the
 // variable names no window. Nothing about it changes but its pixels.

@@ -32,20 +32,20 @@ bool XServerWithoutDirectRendering(SDL_Window* window) {
 Presenter* ChoosePresenter(SDL_Window* window) {
     bool known = true;
     const char* asked = SDL_getenv("VELKARO_PRESENTER");
-    sdlmap::PresenterKind kind = sdlmap::PresenterFromName(asked, &known);
+    sdlpresent::PresenterKind kind = sdlpresent::PresenterFromName(asked, &known);
     if (!known)
         std::fprintf(stderr, "velkaro: VELKARO_PRESENTER=%s is neither texture nor surface; choosing\n", asked);
     Presenter* chosen = nullptr;
     switch (kind) {
-    case sdlmap::PresenterKind::Texture: chosen = CreateTexturePresenter(window, true); break;
-    case sdlmap::PresenterKind::Surface: chosen = CreateSurfacePresenter(window); break;
-    case sdlmap::PresenterKind::Automatic:
+    case sdlpresent::PresenterKind::Texture: chosen = CreateTexturePresenter(window, true); break;
+    case sdlpresent::PresenterKind::Surface: chosen = CreateSurfacePresenter(window); break;
+    case sdlpresent::PresenterKind::Automatic:
         if (!XServerWithoutDirectRendering(window)) chosen = CreateTexturePresenter(window, false);
         break;
     }
     // Whatever was asked, a picture beats none.
-    if (!chosen && kind != sdlmap::PresenterKind::Surface) chosen = CreateSurfacePresenter(window);
-    if (!chosen && kind != sdlmap::PresenterKind::Texture) chosen = CreateTexturePresenter(window, true);
+    if (!chosen && kind != sdlpresent::PresenterKind::Surface) chosen = CreateSurfacePresenter(window);
+    if (!chosen && kind != sdlpresent::PresenterKind::Texture) chosen = CreateTexturePresenter(window, true);
     return chosen;
 }
 

@@ -76,12 +76,12 @@ private:
             return false;
         }
         BuildLookup(Palette(), surface_->format, lookup_);
-        place_ = sdlmap::PictureRect(width_, height_, surface_->w, surface_->h);
+        place_ = screenmap::PictureRect(width_, height_, surface_->w, surface_->h);
         if (width_ <= 0 || height_ <= 0) return true;
         columns_.resize(size_t(place_.w));
         rows_.resize(size_t(place_.h));
-        sdlmap::SampleMap(place_.w, width_, columns_.data());
-        sdlmap::SampleMap(place_.h, height_, rows_.data());
+        screenmap::SampleMap(place_.w, width_, columns_.data());
+        screenmap::SampleMap(place_.h, height_, rows_.data());
         return true;
     }
 
@@ -97,8 +97,8 @@ private:
     }
 
     void Draw(const Picture& picture, const DamageRect& r) {
-        sdlmap::PixelRect out =
-            sdlmap::ScreenRectOf(place_, width_, height_, r.left, r.top, r.right, r.bottom);
+        screenmap::PixelRect out =
+            screenmap::ScreenRectOf(place_, width_, height_, r.left, r.top, r.right, r.bottom);
         if (out.w <= 0 || out.h <= 0) return;
         if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
         const int* __restrict columns = columns_.data() + (out.x - place_.x);
@@ -125,7 +125,7 @@ private:
     PALETTEENTRY palette_[256];
     bool hasPalette_ = false;
     int width_ = 0, height_ = 0;
-    sdlmap::PixelRect place_{0, 0, 0, 0};
+    screenmap::PixelRect place_{0, 0, 0, 0};
     std::vector<int> columns_, rows_;
     uint32_t lookup_[256];
     bool whole_ = true;       // send the whole window, bars included

@@ -71,7 +71,7 @@ private:
     void Place() {
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-        place_ = sdlmap::PictureRect(width_, height_, ow, oh);
+        place_ = screenmap::PictureRect(width_, height_, ow, oh);
     }
 
     // Only the rectangle is locked, so only it is uploaded.
@@ -92,7 +92,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     bool vsync_;
     int width_ = 0, height_ = 0;
-    sdlmap::PixelRect place_{0, 0, 0, 0};
+    screenmap::PixelRect place_{0, 0, 0, 0};
     uint32_t lookup_[256];
 };
 
@@ -113,7 +113,7 @@ Presenter* CreateTexturePresenter(SDL_Window* window, bool acceptSoftware) {
         using GetString = const unsigned char* (*)(unsigned);
         constexpr unsigned GlRenderer = 0x1F01;
         if (auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")))
-            software = sdlmap::SoftwareRasteriser(reinterpret_cast<const char*>(get(GlRenderer)));
+            software = sdlpresent::SoftwareRasteriser(reinterpret_cast<const char*>(get(GlRenderer)));
     }
     if (software && !acceptSoftware) {
         SDL_DestroyRenderer(renderer);

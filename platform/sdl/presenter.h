@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "../posix/damage.h"
-#include "../posix/platform.h"
+#include "../portable/damage.h"
+#include "../portable/platform.h"
 #include "screen_map.h"
 
 namespace sdlpresent {

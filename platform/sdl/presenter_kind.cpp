@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-namespace sdlmap {
+namespace sdlpresent {
 
 namespace {
 
@@ -46,4 +46,4 @@ bool SoftwareRasteriser(const char* glRenderer) {
     return false;
 }
 
-}  // namespace sdlmap
+}  // namespace sdlpresent

@@ -2,7 +2,7 @@
 // here, so the unit tests link it without a display.
 #pragma once
 
-namespace sdlmap {
+namespace sdlpresent {
 
 enum class PresenterKind { Automatic, Texture, Surface };
 
@@ -14,4 +14,4 @@ PresenterKind PresenterFromName(const char* value, bool* known);
 // (Mesa's llvmpipe, softpipe and swrast, and the like).
 bool SoftwareRasteriser(const char* glRenderer);
 
-}  // namespace sdlmap
+}  // namespace sdlpresent

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "../posix/backend.h"
+#include "../portable/backend.h"
 #include "cp1251.h"
 #include "host_window.h"
 #include "input_map.h"
@@ -17,17 +17,17 @@
 #include "screen_map.h"
 #include "session_end.h"
 
-static_assert(SDL_SCANCODE_A == sdlmap::ScanA && SDL_SCANCODE_Z == sdlmap::ScanZ, "scan codes");
-static_assert(SDL_SCANCODE_1 == sdlmap::Scan1 && SDL_SCANCODE_0 == sdlmap::Scan0, "scan codes");
-static_assert(SDL_SCANCODE_SPACE == sdlmap::ScanSpace && SDL_SCANCODE_ESCAPE == sdlmap::ScanEscape,
+static_assert(SDL_SCANCODE_A == inputmap::ScanA && SDL_SCANCODE_Z == inputmap::ScanZ, "scan codes");
+static_assert(SDL_SCANCODE_1 == inputmap::Scan1 && SDL_SCANCODE_0 == inputmap::Scan0, "scan codes");
+static_assert(SDL_SCANCODE_SPACE == inputmap::ScanSpace && SDL_SCANCODE_ESCAPE == inputmap::ScanEscape,
               "scan codes");
-static_assert(SDL_SCANCODE_KP_1 == sdlmap::ScanKp1 && SDL_SCANCODE_KP_0 == sdlmap::ScanKp0,
+static_assert(SDL_SCANCODE_KP_1 == inputmap::ScanKp1 && SDL_SCANCODE_KP_0 == inputmap::ScanKp0,
               "scan codes");
-static_assert(SDL_SCANCODE_F1 == sdlmap::ScanF1 && SDL_SCANCODE_UP == sdlmap::ScanUp, "scan codes");
-static_assert(SDL_SCANCODE_LCTRL == sdlmap::ScanLCtrl && SDL_SCANCODE_RALT == sdlmap::ScanRAlt,
+static_assert(SDL_SCANCODE_F1 == inputmap::ScanF1 && SDL_SCANCODE_UP == inputmap::ScanUp, "scan codes");
+static_assert(SDL_SCANCODE_LCTRL == inputmap::ScanLCtrl && SDL_SCANCODE_RALT == inputmap::ScanRAlt,
               "scan codes");
-static_assert(KMOD_LCTRL == sdlmap::ModLCtrl && KMOD_RCTRL == sdlmap::ModRCtrl &&
-                  KMOD_LALT == sdlmap::ModLAlt && KMOD_RALT == sdlmap::ModRAlt,
+static_assert(KMOD_LCTRL == inputmap::ModLCtrl && KMOD_RCTRL == inputmap::ModRCtrl &&
+                  KMOD_LALT == inputmap::ModLAlt && KMOD_RALT == inputmap::ModRAlt,
               "modifiers");
 static_assert(SDL_BUTTON_LMASK == 1 && SDL_BUTTON_MMASK == 2 && SDL_BUTTON_RMASK == 4, "buttons");
 
@@ -44,7 +44,7 @@ bool WantCursor = true;
 SDL_Window* Window = nullptr;
 sdlpresent::Presenter* Presenter = nullptr;
 sdlpresent::Picture Picture;                // the picture as last presented; 0x0 before a mode
-sdlmap::PixelRect MouseRect{0, 0, 0, 0};   // in window coordinates, as events give them
+screenmap::PixelRect MouseRect{0, 0, 0, 0};   // in window coordinates, as events give them
 bool ScreenCurrent = true;  // the window shows everything presented
 
 bool VsyncTrusted = false;
@@ -53,7 +53,7 @@ Clock::duration FramePeriod = std::chrono::microseconds(16667);
 Clock::time_point NextFlip{};
 Clock::time_point LastFlip{};
 
-sdlmap::MouseTrack Mouse;
+inputmap::MouseTrack Mouse;
 
 bool StartVideo() {
     static bool tried = false;
@@ -85,14 +85,14 @@ bool StartVideo() {
 void UpdateRects() {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(Window, &ww, &wh);
-    MouseRect = sdlmap::PictureRect(Picture.width, Picture.height, ww, wh);
+    MouseRect = screenmap::PictureRect(Picture.width, Picture.height, ww, wh);
 }
 
 // The cursor stays on its picture pixel when the picture's mapping changes.
 void KeepCursor() {
     int cx = 0, cy = 0, wx, wy;
     SDL_GetMouseState(&cx, &cy);
-    if (sdlmap::TrackNewPicture(Mouse, MouseRect, Picture.width, Picture.height, cx, cy,
+    if (inputmap::TrackNewPicture(Mouse, MouseRect, Picture.width, Picture.height, cx, cy,
                                 bk_NowMicros(), &wx, &wy))
         SDL_WarpMouseInWindow(Window, wx, wy);
 }
@@ -165,12 +165,12 @@ void OnWindowEvent(const SDL_WindowEvent& event) {
 
 void OnMotion(const SDL_MouseMotionEvent& event) {
     int px, py;
-    if (!sdlmap::TrackMotion(Mouse, MouseRect, Picture.width, Picture.height, event.x, event.y,
+    if (!inputmap::TrackMotion(Mouse, MouseRect, Picture.width, Picture.height, event.x, event.y,
                              bk_NowMicros(), &px, &py))
         return;
     SDL_Keymod mods = SDL_GetModState();
     win_PostInput(WM_MOUSEMOVE,
-                  sdlmap::MouseKeyFlags(event.state, mods & KMOD_SHIFT, mods & KMOD_CTRL),
+                  inputmap::MouseKeyFlags(event.state, mods & KMOD_SHIFT, mods & KMOD_CTRL),
                   MAKELPARAM(px, py));
 }
 
@@ -189,9 +189,9 @@ void bk_PumpEvents() {
         switch (event.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            unsigned vk = sdlmap::VirtualKey(event.key.keysym.scancode, event.key.keysym.sym);
+            unsigned vk = inputmap::VirtualKey(event.key.keysym.scancode, event.key.keysym.sym);
             if (!vk) break;
-            sdlmap::KeyMessage m = sdlmap::KeyEventMessage(event.type == SDL_KEYDOWN, event.key.repeat != 0,
+            inputmap::KeyMessage m = inputmap::KeyEventMessage(event.type == SDL_KEYDOWN, event.key.repeat != 0,
                                                            vk, event.key.keysym.mod);
             win_PostInput(m.message, vk, m.lParam);
             break;
@@ -282,11 +282,11 @@ void bk_CloseDisplay() {
 }
 
 bool bk_ModeOffered(int width, int height) {
-    return sdlmap::ModeOffered(width, height);
+    return screenmap::ModeOffered(width, height);
 }
 
 bool bk_SetMode(int width, int height) {
-    if (!DisplayOpen || !sdlmap::ModeOffered(width, height)) return false;
+    if (!DisplayOpen || !screenmap::ModeOffered(width, height)) return false;
     if (!Presenter->SetPicture(width, height)) {
         Picture.width = Picture.height = 0;
         return false;
@@ -321,8 +321,8 @@ void bk_Flipped() {
 }
 
 void bk_MessageBox(const char* text, const char* caption) {
-    std::string message = sdlmap::Cp1251ToUtf8(text);
-    std::string title = sdlmap::Cp1251ToUtf8(caption);
+    std::string message = cp1251::Cp1251ToUtf8(text);
+    std::string title = cp1251::Cp1251ToUtf8(caption);
     std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
     std::fflush(stderr);
     if (!VideoUp) return;

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/posix/resources.h"
+#include "platform/portable/resources.h"
 #include "res/resources.h"
 
 namespace {

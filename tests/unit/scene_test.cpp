@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "display/display.h"
-#include "platform/posix/resources.h"
+#include "platform/portable/resources.h"
 #include "scenario.h"
 #include "scene/scene.h"
 #include "shell/shell.h"

@@ -31,5 +31,5 @@ TEST(SdlHostWindow, ReadsTheWindowIdAsHostsWriteIt) {
         {"0x1g", 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(sdlmap::HostWindowId(c.text), c.id) << (c.text ? c.text : "(unset)");
+        EXPECT_EQ(hostwin::HostWindowId(c.text), c.id) << (c.text ? c.text : "(unset)");
 }

@@ -4,7 +4,7 @@
 
 #include "platform/sdl/presenter_kind.h"
 
-using sdlmap::PresenterKind;
+using sdlpresent::PresenterKind;
 
 TEST(SdlPresenterKind, TheVariableForcesOneOrLeavesTheChoice) {
     const struct {
@@ -19,7 +19,7 @@ TEST(SdlPresenterKind, TheVariableForcesOneOrLeavesTheChoice) {
     };
     for (const auto& c : cases) {
         bool known = !c.known;
-        EXPECT_EQ(sdlmap::PresenterFromName(c.value, &known), c.kind) << (c.value ? c.value : "(unset)");
+        EXPECT_EQ(sdlpresent::PresenterFromName(c.value, &known), c.kind) << (c.value ? c.value : "(unset)");
         EXPECT_EQ(known, c.known) << (c.value ? c.value : "(unset)");
     }
 }
@@ -40,5 +40,5 @@ TEST(SdlPresenterKind, SoftwareRasterisersAreToldFromGpus) {
         {nullptr, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(sdlmap::SoftwareRasteriser(c.renderer), c.software) << (c.renderer ? c.renderer : "(none)");
+        EXPECT_EQ(sdlpresent::SoftwareRasteriser(c.renderer), c.software) << (c.renderer ? c.renderer : "(none)");
 }

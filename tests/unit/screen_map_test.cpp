@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sdl/screen_map.h"
+#include "platform/common/screen_map.h"
 
-using sdlmap::PictureFromScreen;
-using sdlmap::PictureRect;
-using sdlmap::PixelRect;
-using sdlmap::ScreenFromPicture;
+using screenmap::PictureFromScreen;
+using screenmap::PictureRect;
+using screenmap::PixelRect;
+using screenmap::ScreenFromPicture;
 
 namespace {
 
@@ -54,9 +54,9 @@ TEST(SdlScreenMap, PictureRectKeepsTheShapeOfTheMonitorOfTheTime) {
 TEST(SdlScreenMap, OffersExactlyTheSevenModesOfTheKeyTable) {
     const int offered[][2] = {{320, 200}, {320, 240}, {400, 300}, {640, 400},
                               {640, 480}, {800, 600}, {1024, 768}};
-    for (const auto& m : offered) EXPECT_TRUE(sdlmap::ModeOffered(m[0], m[1])) << m[0] << "x" << m[1];
+    for (const auto& m : offered) EXPECT_TRUE(screenmap::ModeOffered(m[0], m[1])) << m[0] << "x" << m[1];
     const int refused[][2] = {{200, 320}, {800, 601}, {1280, 1024}, {640, 350}, {0, 0}, {-320, -200}};
-    for (const auto& m : refused) EXPECT_FALSE(sdlmap::ModeOffered(m[0], m[1])) << m[0] << "x" << m[1];
+    for (const auto& m : refused) EXPECT_FALSE(screenmap::ModeOffered(m[0], m[1])) << m[0] << "x" << m[1];
 }
 
 TEST(SdlScreenMap, OneToOneMapsEveryPixelToItself) {
@@ -75,7 +75,7 @@ TEST(SdlScreenMap, OneToOneMapsEveryPixelToItself) {
 TEST(SdlScreenMap, EnlargedPicturesMapBackToTheSamePixelAndCoverEveryPixel) {
     const int screens[][2] = {{800, 600}, {1024, 768}, {1280, 800}, {1920, 1080}, {1280, 1024}};
     for (const auto& screen : screens) {
-        for (const sdlmap::ModeSize& mode : sdlmap::OfferedModes) {
+        for (const screenmap::ModeSize& mode : screenmap::OfferedModes) {
             PixelRect r = PictureRect(mode.width, mode.height, screen[0], screen[1]);
             if (r.w < mode.width || r.h < mode.height) continue;
             SCOPED_TRACE(testing::Message() << mode.width << "x" << mode.height << " on "
@@ -143,7 +143,7 @@ TEST(SdlScreenMap, DamagedRectanglesMapToExactlyThePixelsThatShowThem) {
     struct Case {
         int pw, ph, sw, sh;          // picture and screen
         int l, t, r, b;              // damaged picture rectangle
-        sdlmap::PixelRect expected;  // screen rectangle
+        screenmap::PixelRect expected;  // screen rectangle
     };
     const Case cases[] = {
         {800, 600, 800, 600, 10, 20, 74, 52, {10, 20, 64, 32}},      // one to one
@@ -154,8 +154,8 @@ TEST(SdlScreenMap, DamagedRectanglesMapToExactlyThePixelsThatShowThem) {
         {640, 480, 640, 480, -5, -5, 3, 900, {0, 0, 3, 480}},        // clipped to the picture
     };
     for (const Case& c : cases) {
-        sdlmap::PixelRect place = sdlmap::PictureRect(c.pw, c.ph, c.sw, c.sh);
-        sdlmap::PixelRect got = sdlmap::ScreenRectOf(place, c.pw, c.ph, c.l, c.t, c.r, c.b);
+        screenmap::PixelRect place = screenmap::PictureRect(c.pw, c.ph, c.sw, c.sh);
+        screenmap::PixelRect got = screenmap::ScreenRectOf(place, c.pw, c.ph, c.l, c.t, c.r, c.b);
         if (c.expected.w == 0) {
             EXPECT_TRUE(got.w <= 0 || got.h <= 0) << c.pw << "x" << c.ph << " on " << c.sw << "x" << c.sh;
             continue;
@@ -166,14 +166,14 @@ TEST(SdlScreenMap, DamagedRectanglesMapToExactlyThePixelsThatShowThem) {
     }
     // Every mode on two screens: the pixels inside the mapped rectangle are
     // exactly those whose sample falls in the damaged one.
-    for (const sdlmap::ModeSize& m : sdlmap::OfferedModes)
+    for (const screenmap::ModeSize& m : screenmap::OfferedModes)
         for (auto [sw, sh] : {std::pair{1920, 1080}, std::pair{1024, 768}}) {
-            sdlmap::PixelRect place = sdlmap::PictureRect(m.width, m.height, sw, sh);
+            screenmap::PixelRect place = screenmap::PictureRect(m.width, m.height, sw, sh);
             std::vector<int> columns(size_t(place.w)), rows(size_t(place.h));
-            sdlmap::SampleMap(place.w, m.width, columns.data());
-            sdlmap::SampleMap(place.h, m.height, rows.data());
+            screenmap::SampleMap(place.w, m.width, columns.data());
+            screenmap::SampleMap(place.h, m.height, rows.data());
             const int l = m.width / 3, t = m.height / 4, r = l + 33, b = t + 17;
-            sdlmap::PixelRect got = sdlmap::ScreenRectOf(place, m.width, m.height, l, t, r, b);
+            screenmap::PixelRect got = screenmap::ScreenRectOf(place, m.width, m.height, l, t, r, b);
             for (int x = 0; x < place.w; ++x) {
                 bool inside = x + place.x >= got.x && x + place.x < got.x + got.w;
                 ASSERT_EQ(inside, columns[size_t(x)] >= l && columns[size_t(x)] < r) << m.width << " x=" << x;
@@ -182,7 +182,7 @@ TEST(SdlScreenMap, DamagedRectanglesMapToExactlyThePixelsThatShowThem) {
                 bool inside = y + place.y >= got.y && y + place.y < got.y + got.h;
                 ASSERT_EQ(inside, rows[size_t(y)] >= t && rows[size_t(y)] < b) << m.height << " y=" << y;
                 int px, py;
-                sdlmap::PictureFromScreen(place, m.width, m.height, place.x, y + place.y, &px, &py);
+                screenmap::PictureFromScreen(place, m.width, m.height, place.x, y + place.y, &px, &py);
                 ASSERT_EQ(py, rows[size_t(y)]) << "the scaler samples as the mouse maps";
             }
         }

@@ -4,10 +4,10 @@
 #include <set>
 #include <string>
 
-#include "platform/sdl/cp1251.h"
+#include "platform/common/cp1251.h"
 
-using sdlmap::Cp1251CodePoint;
-using sdlmap::Cp1251ToUtf8;
+using cp1251::Cp1251CodePoint;
+using cp1251::Cp1251ToUtf8;
 
 TEST(SdlCp1251, FatalMessageReadsAsRussian) {
     const char* text =

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace sdlmap {
+namespace screenmap {
 
 const ModeSize OfferedModes[7] = {{320, 200}, {320, 240}, {400, 300}, {640, 400},
                                   {640, 480}, {800, 600}, {1024, 768}};
@@ -103,4 +103,4 @@ void ScreenFromPicture(const PixelRect& rect, int pictureWidth, int pictureHeigh
     *sy = ScreenAxis(py, rect.y, rect.h, pictureHeight);
 }
 
-}  // namespace sdlmap
+}  // namespace screenmap

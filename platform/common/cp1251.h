@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-namespace sdlmap {
+namespace cp1251 {
 
 // Unicode code point of a Windows-1251 byte; 0x98, unassigned there, gives
 // U+FFFD.
@@ -11,4 +11,4 @@ unsigned Cp1251CodePoint(unsigned char byte);
 // A zero-terminated Windows-1251 text as UTF-8.
 std::string Cp1251ToUtf8(const char* text);
 
-}  // namespace sdlmap
+}  // namespace cp1251

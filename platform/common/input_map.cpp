@@ -1,6 +1,6 @@
 #include "input_map.h"
 
-namespace sdlmap {
+namespace inputmap {
 
 namespace {
 
@@ -67,7 +67,7 @@ uintptr_t MouseKeyFlags(uint32_t buttons, bool shift, bool control) {
     return flags;
 }
 
-bool TrackMotion(MouseTrack& track, const PixelRect& rect, int width, int height, int sx, int sy,
+bool TrackMotion(MouseTrack& track, const screenmap::PixelRect& rect, int width, int height, int sx, int sy,
                  uint64_t now, int* px, int* py) {
     if (width <= 0 || height <= 0) return false;
     if (track.warping) {
@@ -77,7 +77,7 @@ bool TrackMotion(MouseTrack& track, const PixelRect& rect, int width, int height
         if (landed) return false;
         if (track.warping) return false;
     }
-    PictureFromScreen(rect, width, height, sx, sy, px, py);
+    screenmap::PictureFromScreen(rect, width, height, sx, sy, px, py);
     if (track.known && *px == track.x && *py == track.y) return false;
     track.known = true;
     track.x = *px;
@@ -85,12 +85,12 @@ bool TrackMotion(MouseTrack& track, const PixelRect& rect, int width, int height
     return true;
 }
 
-bool TrackNewPicture(MouseTrack& track, const PixelRect& rect, int width, int height,
+bool TrackNewPicture(MouseTrack& track, const screenmap::PixelRect& rect, int width, int height,
                      int cursorX, int cursorY, uint64_t now, int* warpX, int* warpY) {
     if (!track.known || width <= 0 || height <= 0) return false;
     if (track.x >= width) track.x = width - 1;
     if (track.y >= height) track.y = height - 1;
-    ScreenFromPicture(rect, width, height, track.x, track.y, warpX, warpY);
+    screenmap::ScreenFromPicture(rect, width, height, track.x, track.y, warpX, warpY);
     if (*warpX == cursorX && *warpY == cursorY) {
         track.warping = false;
         return false;
@@ -102,4 +102,4 @@ bool TrackNewPicture(MouseTrack& track, const PixelRect& rect, int width, int he
     return true;
 }
 
-}  // namespace sdlmap
+}  // namespace inputmap

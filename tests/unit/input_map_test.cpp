@@ -5,10 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/posix/win_api.h"
-#include "platform/sdl/input_map.h"
+#include "platform/portable/win_api.h"
+#include "platform/common/input_map.h"
 
-using namespace sdlmap;
+using namespace inputmap;
+using namespace screenmap;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "cp1251.h"
 
-namespace sdlmap {
+namespace cp1251 {
 
 namespace {
 
@@ -50,4 +50,4 @@ std::string Cp1251ToUtf8(const char* text) {
     return out;
 }
 
-}  // namespace sdlmap
+}  // namespace cp1251

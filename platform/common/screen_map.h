@@ -3,7 +3,7 @@
 // link it without a display.
 #pragma once
 
-namespace sdlmap {
+namespace screenmap {
 
 struct PixelRect {
     int x, y, w, h;
@@ -50,4 +50,4 @@ PixelRect ScreenRectOf(const PixelRect& rect, int pictureWidth, int pictureHeigh
 // shows, as PictureFromScreen samples: what a scaler reads.
 void SampleMap(int extent, int size, int* map);
 
-}  // namespace sdlmap
+}  // namespace screenmap

@@ -6,7 +6,7 @@
 
 #include "screen_map.h"
 
-namespace sdlmap {
+namespace inputmap {
 
 constexpr int ScanA = 4;
 constexpr int ScanZ = 29;
@@ -78,14 +78,14 @@ constexpr uint64_t WarpSettleMicros = 250000;
 
 // A motion event at screen position (sx, sy) of a picture shown in rect:
 // true when it is a move the program must see, with the picture position.
-bool TrackMotion(MouseTrack& track, const PixelRect& rect, int width, int height, int sx, int sy,
+bool TrackMotion(MouseTrack& track, const screenmap::PixelRect& rect, int width, int height, int sx, int sy,
                  uint64_t now, int* px, int* py);
 
 // The picture became width x height shown in rect (a mode switch or a new
 // screen size): keep the cursor on its picture pixel, clamped into the new
 // picture. True when the cursor, now at (cursorX, cursorY), must be warped
 // to (*warpX, *warpY) for that; the warp's own motion is then swallowed.
-bool TrackNewPicture(MouseTrack& track, const PixelRect& rect, int width, int height,
+bool TrackNewPicture(MouseTrack& track, const screenmap::PixelRect& rect, int width, int height,
                      int cursorX, int cursorY, uint64_t now, int* warpX, int* warpY);
 
-}  // namespace sdlmap
+}  // namespace inputmap
