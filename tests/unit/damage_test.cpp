@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "damage.h"
+#include "damage_support.h"
 #include "display/display.h"
 #include "scenario.h"
 
@@ -82,6 +83,47 @@ TEST(Damage, AFullListMergesTheCheapestPairAndNeverLosesAPixel) {
                 ASSERT_TRUE(!added[py * 64 + px] || in) << "round " << round << " lost (" << px << ", " << py << ")";
             }
         EXPECT_EQ(DamageArea(r), covered) << "overlaps are counted once";
+    }
+}
+
+// The narrowing: what a flip hands the back end, from the two buffers of a
+// pair. Pictures are zero but for the listed pixels of the next one.
+TEST(Damage, NarrowingKeepsBoxesAroundRealDifferencesAndWhereBothWereWritten) {
+    struct Pixel {
+        int x, y;
+    };
+    struct Case {
+        const char* what;
+        int width, height;
+        std::vector<Pixel> differing;
+        std::vector<DamageRect> nextWritten, shownWritten;
+        std::vector<std::vector<int>> expected;
+    };
+    const Case cases[] = {
+        {"written but unchanged: nothing", 40, 30, {}, {{0, 0, 40, 30}}, {}, {}},
+        {"one pixel changed", 40, 30, {{7, 5}}, {{0, 0, 40, 30}}, {}, {{7, 5, 8, 6}}},
+        {"the box around the changes inside a small write",
+         40, 30, {{3, 20}, {12, 4}, {30, 9}}, {{0, 0, 40, 30}}, {}, {{3, 4, 31, 21}}},
+        {"a change outside what was written is not looked for", 40, 30, {{35, 25}}, {{0, 0, 20, 20}}, {}, {}},
+        {"each write narrowed on its own",
+         100, 30, {{2, 2}, {90, 20}}, {{0, 0, 10, 10}, {80, 15, 100, 30}}, {}, {{2, 2, 3, 3}, {90, 20, 91, 21}}},
+        {"where the other buffer was written the screen is unknown",
+         40, 30, {}, {{0, 0, 20, 20}}, {{10, 12, 40, 30}}, {{10, 12, 20, 20}}},
+        {"its writes outside ours hand nothing on", 40, 30, {}, {{0, 0, 10, 10}}, {{20, 20, 30, 30}}, {}},
+        {"a large write is narrowed tile by tile: two far changes stay two boxes",
+         256, 192, {{10, 10}, {200, 150}}, {{0, 0, 256, 192}}, {}, {{10, 10, 11, 11}, {200, 150, 201, 151}}},
+        {"tiles are counted from the write's corner: one tile, one box",
+         300, 200, {{60, 40}, {70, 41}}, {{30, 30, 300, 200}}, {}, {{60, 40, 71, 42}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> next(size_t(c.width) * c.height), shown(next.size());
+        for (const Pixel& p : c.differing) next[size_t(p.y) * c.width + p.x] = 9;
+        DamageRegion nextWritten, shownWritten;
+        for (const DamageRect& r : c.nextWritten) DamageAdd(nextWritten, r, c.width, c.height);
+        for (const DamageRect& r : c.shownWritten) DamageAdd(shownWritten, r, c.width, c.height);
+        DamageRegion out = DamageNarrow({next.data(), c.width, c.width, c.height}, nextWritten,
+                                        {shown.data(), c.width, c.width, c.height}, shownWritten);
+        EXPECT_EQ(Rects(out), c.expected) << c.what;
     }
 }
 
