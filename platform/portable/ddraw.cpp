@@ -347,6 +347,9 @@ HRESULT Surface::Unlock(LPVOID) {
     if (HRESULT fault = bk_Fault(Call::Unlock)) return fault;
     if (!locked) return DDERR_NOTLOCKED;
     locked = false;
+    // A present while it was locked (a palette change) took the damage
+    // that Lock added: the writes after it are known only now.
+    Wrote({0, 0, width, height});
     // What is written to the front buffer is on the screen at once.
     if (IsFront()) Present();
     return DD_OK;

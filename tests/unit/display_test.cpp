@@ -55,6 +55,25 @@ std::vector<FaultCase> BringUpFaults() {
     return cases;
 }
 
+// The colours the art is drawn in, as its own colour list gives them;
+// most have red and blue apart, so exchanged channels show.
+void ExpectArtColours(const Screen& screen) {
+    struct Colour {
+        int index, red, green, blue;
+    };
+    const Colour colours[] = {
+        {0, 0, 0, 0},         {3, 0, 0, 255},       {7, 0, 32, 255},      {9, 0, 64, 64},
+        {10, 0, 64, 128},     {16, 0, 128, 0},      {146, 128, 128, 128}, {210, 192, 128, 128},
+        {218, 192, 192, 128}, {219, 192, 192, 255}, {227, 255, 0, 255},   {252, 255, 255, 0},
+        {254, 255, 255, 128}, {255, 255, 255, 255},
+    };
+    for (const Colour& c : colours) {
+        const PALETTEENTRY& e = screen.palette[c.index];
+        EXPECT_EQ((std::vector<int>{e.peRed, e.peGreen, e.peBlue}), (std::vector<int>{c.red, c.green, c.blue}))
+            << "index " << c.index;
+    }
+}
+
 }  // namespace
 
 TEST(Display, EveryFailedBringUpStepShowsItsMessagesAndEndsCleanly) {
@@ -144,12 +163,20 @@ TEST(Display, PicturesLandUprightAndThePaletteIsAttached) {
 
         const Screen& screen = LastScreen();
         EXPECT_EQ(screen.width, 800);
-        const PALETTEENTRY& magenta = screen.palette[227];
-        EXPECT_EQ((std::vector<int>{magenta.peRed, magenta.peGreen, magenta.peBlue, magenta.peFlags}),
-                  (std::vector<int>{255, 0, 255, 0}));
-        const PALETTEENTRY& white = screen.palette[255];
-        EXPECT_EQ((std::vector<int>{white.peRed, white.peGreen, white.peBlue}), (std::vector<int>{255, 255, 255}));
+        ExpectArtColours(screen);
         for (const PALETTEENTRY& e : screen.palette) EXPECT_EQ(e.peFlags, 0);
+    });
+}
+
+// The screen keeps the art's colours over a mode switch, which builds the
+// palette anew.
+TEST(Display, TheScreenShowsTheArtsColoursAfterAModeSwitch) {
+    InFreshProcess([] {
+        Key(AfterFrames(3), '4');
+        Key(AfterFrames(6), VK_ESCAPE);
+        EXPECT_EQ(RunWinMain(), 0);
+        EXPECT_EQ(LastScreen().width, 640);
+        ExpectArtColours(LastScreen());
     });
 }
 
