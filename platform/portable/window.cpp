@@ -332,14 +332,18 @@ void win_SetFocus(bool active) {
 }
 
 void win_ModalPump() {
+    bk_PumpEvents();  // the system's input arrives while the box is open too
     MSG m;
     while (QueueLength > 0 || TakeDueTimer(&m)) {
         if (QueueLength > 0) {
             m = Queue[QueueHead];
             QueueHead = (QueueHead + 1) % QueueSize;
             --QueueLength;
-            // A modal box lets input through to its own dialog only.
-            if (m.message == WM_KEYDOWN || m.message == WM_MOUSEMOVE) continue;
+            // Keyboard and mouse belong to the box while it is open: the
+            // window behind it sees none of them.
+            if ((m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ||
+                (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST))
+                continue;
         }
         DispatchMessage(&m);
     }

@@ -168,6 +168,7 @@ void SweepOne(bool atStart, Call call, int nth, HRESULT result, const std::vecto
         EXPECT_FALSE(WindowVisible());
         ASSERT_FALSE(MessageBoxes().empty());
         EXPECT_EQ(MessageBoxes()[0].windowAlive, call != Call::SetTimer);
+        for (const MessageBoxRecord& box : MessageBoxes()) EXPECT_FALSE(box.windowShown) << "shown under the box";
         for (size_t i = 1; i < MessageBoxes().size(); ++i) EXPECT_FALSE(MessageBoxes()[i].windowAlive);
     });
 }
