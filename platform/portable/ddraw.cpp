@@ -124,7 +124,7 @@ struct Surface final : IDirectDrawSurface {
     std::vector<uint8_t> pixels;
     DWORD caps;
     bool keyed = false;
-    DDCOLORKEY key{};
+    uint8_t key = 0;  // the one transparent index
     bool locked = false;
     Palette* palette = nullptr;  // one reference
     Surface* back = nullptr;     // primary: its back buffer, owned by the chain
@@ -307,8 +307,11 @@ HRESULT Surface::SetColorKey(DWORD flags, LPDDCOLORKEY k) {
         keyed = false;
         return DD_OK;
     }
+    // One index is all an 8-bit program keys with; a range is not offered.
+    if (k->dwColorSpaceLowValue != k->dwColorSpaceHighValue) return DDERR_UNSUPPORTED;
+    if (k->dwColorSpaceLowValue > 0xFF) return DDERR_INVALIDPARAMS;
     keyed = true;
-    key = *k;
+    key = static_cast<uint8_t>(k->dwColorSpaceLowValue);
     return DD_OK;
 }
 
@@ -370,31 +373,17 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* source, LPRECT re
         return DDERR_INVALIDRECT;
     bool useKey = (flags & DDBLTFAST_SRCCOLORKEY) != 0;
     if (useKey && !src->keyed) return DDERR_NOCOLORKEY;
-    if (flags & DDBLTFAST_DESTCOLORKEY) return DDERR_UNSUPPORTED;
+    // The program copies between distinct surfaces only; overlapping
+    // copies within one are not offered.
+    if (src == this || (flags & DDBLTFAST_DESTCOLORKEY)) return DDERR_UNSUPPORTED;
 
     Wrote({static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + w), static_cast<int>(y + h)});
     const uint8_t* from = src->pixels.data() + static_cast<size_t>(r.top) * src->pitch + r.left;
     uint8_t* to = pixels.data() + static_cast<size_t>(y) * pitch + x;
-    if (!useKey && src != this) {
+    if (useKey)
+        KeyedCopy(to, pitch, from, src->pitch, w, h, src->key);
+    else
         PlainCopy(to, pitch, from, src->pitch, w, h);
-        return DD_OK;
-    }
-    if (!useKey) {
-        for (int64_t row = 0; row < h; ++row)
-            std::memmove(to + row * pitch, from + row * src->pitch, static_cast<size_t>(w));
-        return DD_OK;
-    }
-    DWORD low = src->key.dwColorSpaceLowValue, high = src->key.dwColorSpaceHighValue;
-    if (low == high && low <= 0xFF && src != this) {
-        KeyedCopy(to, pitch, from, src->pitch, w, h, static_cast<uint8_t>(low));
-        return DD_OK;
-    }
-    for (int64_t row = 0; row < h; ++row) {
-        const uint8_t* s = from + row * src->pitch;
-        uint8_t* d = to + row * pitch;
-        for (int64_t col = 0; col < w; ++col)
-            if (s[col] < low || s[col] > high) d[col] = s[col];
-    }
     return DD_OK;
 }
 
