@@ -134,7 +134,7 @@ TEST(Display, BringsUpTheSurfaceSetForEachModeSize) {
                 {CaptionSurface, 64, 64, true},            {SpriteTable[0].surface, 64, 64, true},
                 {SpriteTable[1].surface, 64, 64, true},    {SpriteTable[2].surface, 64, 64, true},
             };
-            LPDIRECTDRAWSURFACE probe = FontSurface;
+            LPDIRECTDRAWSURFACE probe = BackgroundSurface;
             for (const Expect& e : surfaces) {
                 ASSERT_NE(e.surface, nullptr);
                 SurfaceImage image = ReadSurface(e.surface);
