@@ -236,3 +236,57 @@ TEST(Platform, KeyedCopiesLeaveOutTheKeyAloneAtEveryWidth) {
         }
     });
 }
+
+// Focus as a back end reports it: a shown window is activated and
+// deactivated; a hidden one takes no focus.
+TEST(Platform, FocusActivatesOnlyAShownWindow) {
+    InFreshProcess([] {
+        HWND w = MakeWindow("H");
+        Seen.clear();
+        win_SetFocus(true);
+        EXPECT_TRUE(Seen.empty()) << "a hidden window took the focus";
+        ShowWindow(w, SW_SHOWNA);
+        EXPECT_TRUE(Seen.empty()) << "shown without activation";
+        win_SetFocus(true);
+        win_SetFocus(true);
+        win_SetFocus(false);
+        EXPECT_EQ(Seen, (std::vector<UINT>{WM_ACTIVATE, WM_ACTIVATE})) << "one change each way";
+        ShowWindow(w, SW_HIDE);
+        Seen.clear();
+        win_SetFocus(true);
+        EXPECT_TRUE(Seen.empty());
+        EXPECT_FALSE(WindowVisible());
+    });
+}
+
+// The screen's colours come from the palette of the front buffer, at once,
+// and stay with it over flips.
+TEST(Platform, TheScreenTakesTheFrontBuffersPaletteAtOnceAndKeepsItOverFlips) {
+    InFreshProcess([] {
+        HWND w = MakeWindow("I");
+        Display d(w, 16, 16);
+        auto make = [&](uint8_t red, uint8_t green, uint8_t blue) {
+            PALETTEENTRY entries[256] = {};
+            entries[5] = {red, green, blue, 0};
+            LPDIRECTDRAWPALETTE p = nullptr;
+            EXPECT_EQ(d.dd->CreatePalette(DDPCAPS_8BIT, entries, &p, nullptr), DD_OK);
+            return p;
+        };
+        auto colour = [] {
+            const PALETTEENTRY& e = LastScreen().palette[5];
+            return std::vector<int>{e.peRed, e.peGreen, e.peBlue};
+        };
+        LPDIRECTDRAWPALETTE first = make(10, 20, 30), second = make(200, 100, 50);
+        ASSERT_EQ(d.primary->SetPalette(first), DD_OK);
+        EXPECT_EQ(colour(), (std::vector<int>{10, 20, 30})) << "without a flip";
+        for (int flip = 1; flip <= 2; ++flip) {
+            ASSERT_EQ(d.primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+            EXPECT_EQ(colour(), (std::vector<int>{10, 20, 30})) << "the palette travelled with the pixels, flip " << flip;
+        }
+        ASSERT_EQ(d.primary->SetPalette(second), DD_OK);
+        EXPECT_EQ(colour(), (std::vector<int>{200, 100, 50}));
+        FailAt(Call::SetPalette, 1, DDERR_GENERIC);
+        EXPECT_NE(d.primary->SetPalette(first), DD_OK);
+        EXPECT_EQ(colour(), (std::vector<int>{200, 100, 50})) << "a failed call changes nothing";
+    });
+}

@@ -39,10 +39,14 @@ TEST(Shell, RunsFromStartToExitWritingNothingAndDeletingDebugLog) {
         std::fclose(log);
 
         Key(AfterFrames(10), VK_ESCAPE);
+        int framesSeen = 0;
+        OnFlip([&](uint64_t) { framesSeen += WindowVisible() && !CursorVisible(); });
         EXPECT_EQ(RunWinMain(), 0);
 
         EXPECT_EQ(Flips(), 10u);
+        EXPECT_EQ(framesSeen, 10) << "every frame is drawn in the shown window, the cursor hidden";
         EXPECT_FALSE(CursorVisible());
+        EXPECT_FALSE(WindowVisible());
         EXPECT_TRUE(MessageBoxes().empty());
         EXPECT_EQ(LiveObjects(), 0) << LiveObjectsOfKind(ObjectKind::DirectDraw) << " "
                                     << LiveObjectsOfKind(ObjectKind::Surface) << " "
