@@ -1,8 +1,10 @@
 // Where a picture changed: a short fixed list of rectangles. A rectangle
-// added where merging costs nothing (it overlaps, touches or contains
-// another) merges into their bounding box; when the list is full it merges
-// with the partner whose bounding box adds the least area. The region only
-// grows: it may cover pixels that did not change, never miss one that did.
+// added merges with a listed one when their bounding box is no larger than
+// their two areas together (one inside the other, a sprite's old and new
+// places, neighbours along a row), and the larger box may then take in
+// others; when the list is full, it merges with the partner whose bounding
+// box adds the least area. The region only grows: it may cover pixels that
+// did not change, never miss one that did.
 #pragma once
 #include <cstdint>
 

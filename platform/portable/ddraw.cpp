@@ -164,13 +164,13 @@ struct Surface final : IDirectDrawSurface {
     // the picture it showed, and there the back buffer now may differ too.
     void Present() {
         const PALETTEENTRY* entries = palette ? palette->entries : nullptr;
+        // The back buffer holds the screen's picture except where it was
+        // written since. Without narrowing against it, what each buffer
+        // inherits from the other would be handed back and grow without end.
         DamageRegion changed;
         if (paletteChanged)
             DamageSetAll(changed, width, height);
         else if (back)
-            // The back buffer holds the screen's picture except where it was
-            // written since. Without narrowing, what each buffer inherits
-            // from the other would be handed back and grow without end.
             changed = DamageNarrow(Picture(), dirty, back->Picture(), back->dirty);
         else
             changed = dirty;
