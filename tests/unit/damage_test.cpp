@@ -308,6 +308,7 @@ TEST(Damage, ARandomisedFlippingPairNeverChangesThePictureOutsideItsDamage) {
             auto below = [&](int n) { return int(random() % unsigned(n)); };
             const int W = 160, H = 120;
             SetCheckDamage(true);
+            SetPitchPadding(seed % 3 == 0 ? 5 : 0);  // rows longer than the picture, at times
             Pair pair(W, H);
             LPDIRECTDRAWSURFACE sheet = pair.Plain(48, 40);
             {

@@ -1,4 +1,5 @@
 // The cards' motion, frames, backgrounds and the counter panel.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -390,8 +391,10 @@ TEST(Scene, CardsLeaveNoTrail) {
 }
 
 // Steps longer than a card's 64x32 area, so that the place each card left
-// lies wholly outside the place it fills: there every pixel, the caption's
-// ends included, must be the background again.
+// lies wholly outside the place it fills. Before each frame that whole
+// place is marked in the back buffer, as whatever may have been drawn
+// there; after it every pixel there, the caption's ends included, must be
+// the background again.
 TEST(Scene, TheWholeAreaACardLeftHoldsTheBackgroundInEveryDirection) {
     struct Case {
         const char* what;
@@ -406,6 +409,7 @@ TEST(Scene, TheWholeAreaACardLeftHoldsTheBackgroundInEveryDirection) {
     };
     for (const Case& c : cases) {
         InFreshProcess([&c] {
+            constexpr uint8_t Mark = 0x77;
             BringUp();
             for (int i = 0; i < 3; ++i) OnKeyDown(MainWindow, 'B', TRUE, 1, 0);  // style 3: fill 2
             for (int i = 0; i < 3; ++i) {
@@ -418,18 +422,26 @@ TEST(Scene, TheWholeAreaACardLeftHoldsTheBackgroundInEveryDirection) {
             }
             std::vector<Pos> drawn[3];
             for (int n = 1; n <= 4; ++n) {
+                // The back buffer last held each card where it stood two frames ago.
+                Pos left[3];
+                for (int i = 0; i < 3; ++i) left[i] = n < 3 ? c.start[i] : drawn[i][n - 3];
+                DDSURFACEDESC desc{};
+                desc.dwSize = sizeof desc;
+                ASSERT_EQ(BackBuffer->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+                for (const Pos& p : left)
+                    for (int y = p.y - 16; y < p.y + 16; ++y)
+                        std::memset(static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch + p.x - 16, Mark, 64);
+                BackBuffer->Unlock(nullptr);
+
                 RenderFrame();
-                for (int i = 0; i < 3; ++i) drawn[i].push_back({SpriteTable[i].x, SpriteTable[i].y});
-                if (n < 3) continue;  // from the third frame on, each buffer has held cards
                 SurfaceImage front = ReadSurface(PrimarySurface);
                 for (int i = 0; i < 3; ++i) {
-                    // The front buffer last held this card two frames ago.
-                    Pos left = drawn[i][n - 3];
-                    ASSERT_NE(left, drawn[i][n - 1]) << c.what << ": the card did not move";
+                    drawn[i].push_back({SpriteTable[i].x, SpriteTable[i].y});
+                    ASSERT_NE(left[i], drawn[i].back()) << c.what << ": the card did not move";
                     int wrong = 0;
-                    for (int y = left.y - 16; y < left.y + 16; ++y)
-                        for (int x = left.x - 16; x < left.x + 48; ++x) wrong += front.at(x, y) != 2;
-                    EXPECT_EQ(wrong, 0) << c.what << ": card " << i << " left " << left << " in frame " << n;
+                    for (int y = left[i].y - 16; y < left[i].y + 16; ++y)
+                        for (int x = left[i].x - 16; x < left[i].x + 48; ++x) wrong += front.at(x, y) != 2;
+                    EXPECT_EQ(wrong, 0) << c.what << ": card " << i << " left " << left[i] << " in frame " << n;
                 }
             }
         });
