@@ -290,3 +290,30 @@ TEST(Platform, TheScreenTakesTheFrontBuffersPaletteAtOnceAndKeepsItOverFlips) {
         EXPECT_EQ(colour(), (std::vector<int>{200, 100, 50})) << "a failed call changes nothing";
     });
 }
+
+// Nothing reaches a destroyed window: what was posted to it, its timers,
+// new posts and input from the system are dropped.
+TEST(Platform, ADestroyedWindowReceivesNothingMore) {
+    InFreshProcess([] {
+        HWND w = MakeWindow("J");
+        ShowWindow(w, SW_SHOWNORMAL);
+        ASSERT_EQ(SetTimer(w, 4, 10, nullptr), 4u);
+        PostMessage(w, WM_KEYDOWN, 'B', 0);
+        win_PostInput(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+        ASSERT_TRUE(DestroyWindow(w));
+        EXPECT_FALSE(PostMessage(w, WM_KEYDOWN, 'C', 0));
+        win_PostInput(WM_KEYDOWN, VK_SPACE, 0);
+        EXPECT_EQ(win_MainWindow(), nullptr);
+        Seen.clear();
+        SetIdleMicros(50000);
+        MSG m;
+        int taken = 0;
+        for (int i = 0; i < 10; ++i)
+            if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+                ++taken;
+                DispatchMessage(&m);
+            }
+        EXPECT_EQ(taken, 0);
+        EXPECT_TRUE(Seen.empty());
+    });
+}
