@@ -359,6 +359,11 @@ TEST(Display, InputWhileTheFatalMessageIsOpenReachesNothingAndTheCounterTicks) {
         {"Esc", [] { Key(AtMs(200), VK_ESCAPE); }},
         {"a mouse jump", [] { Mouse(AtMs(100), 10, 10), Mouse(AtMs(200), 300, 300); }},
         {"Alt+F4", [] { SysKey(AtMs(200), VK_F4); }},
+        {"releases, a character, a click",
+         [] {
+             for (unsigned message : {WM_KEYUP, WM_CHAR, WM_SYSKEYUP, 0x0201 /* WM_LBUTTONDOWN */})
+                 Post(AtMs(200), message, 'B', 0);
+         }},
         {"nothing", [] {}},
     };
     for (const Case& c : cases) {
@@ -373,7 +378,8 @@ TEST(Display, InputWhileTheFatalMessageIsOpenReachesNothingAndTheCounterTicks) {
             EXPECT_EQ(ScreenWidth, 800) << c.what;
             EXPECT_EQ(FramesPerSecond, 7) << c.what << ": the counter tick did not come";
             EXPECT_EQ(FramesThisSecond, 0) << c.what;
-            EXPECT_EQ(win_DefWindowProcCount(WM_SYSKEYDOWN), 0) << c.what;
+            for (unsigned message : {WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_SYSKEYDOWN, WM_SYSKEYUP, 0x0201})
+                EXPECT_EQ(win_DefWindowProcCount(message), 0) << c.what << ": message " << message;
             EXPECT_EQ(MouseMoveCount, 0) << c.what;
         });
     }
