@@ -80,7 +80,9 @@ bool StartVideo() {
         if (Window && Window != Host) SDL_DestroyWindow(Window);
         Presenter = nullptr;
         Window = nullptr;
-        SDL_Quit();
+        // SDL's farewell to a window that is gone fails once SDL has put
+        // back Xlib's error handler, which ends the process with 1.
+        if (!hostwin::Gone()) SDL_Quit();
     });
     return true;
 }
