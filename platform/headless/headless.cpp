@@ -151,21 +151,34 @@ int bk_PitchFor(int width) { return width + PitchPadding; }
 
 namespace {
 
+void NoteWrong(const std::string& what) {
+    if (Checked.wrongStretches++ == 0) Checked.firstWrong = "present " + std::to_string(Checked.presents) + " " + what;
+}
+
 void NoteWrong(int x, int y, int width, int height) {
-    if (Checked.wrongStretches++ == 0)
-        Checked.firstWrong = "present " + std::to_string(Checked.presents) + " at (" + std::to_string(x) +
-                             ", " + std::to_string(y) + ") of " + std::to_string(width) + "x" +
-                             std::to_string(height);
+    NoteWrong("at (" + std::to_string(x) + ", " + std::to_string(y) + ") of " + std::to_string(width) + "x" +
+              std::to_string(height));
 }
 
 // Row by row, the stretches the damage leaves out must match the last
 // picture. Cheap enough to run over every frame of the soak.
-void CheckAgainstShown(const uint8_t* pixels, int pitch, int width, int height, const DamageRegion& damage) {
+// A new palette recolours every pixel, so it needs the whole picture too,
+// and it must be announced: a back end looks at the entries only then.
+void CheckAgainstShown(const uint8_t* pixels, int pitch, int width, int height, const PALETTEENTRY* palette,
+                       bool paletteChanged, const DamageRegion& damage) {
     ++Checked.presents;
     Checked.damagedPixels += static_cast<uint64_t>(DamageArea(damage));
     if (ShownStale) return;  // nothing to compare with
+    const bool whole = DamageArea(damage) == int64_t(width) * height;
     if (Shown.width != width || Shown.height != height) {
-        if (DamageArea(damage) != int64_t(width) * height) NoteWrong(0, 0, width, height);
+        if (!whole) NoteWrong(0, 0, width, height);
+        return;
+    }
+    static const PALETTEENTRY None[256] = {};
+    const bool newEntries = std::memcmp(palette ? palette : None, Shown.palette, sizeof Shown.palette) != 0;
+    if (newEntries && !paletteChanged) NoteWrong("with new palette entries not announced");
+    if ((newEntries || paletteChanged) && !whole) {
+        NoteWrong("with a new palette but not the whole picture damaged");
         return;
     }
     for (int y = 0; y < height; ++y) {
@@ -206,9 +219,10 @@ void bk_Present(const uint8_t* pixels, int pitch, int width, int height,
         ShownStale = true;
         return;
     }
-    if (CheckDamage) CheckAgainstShown(pixels, pitch, width, height, damage);
+    if (CheckDamage) CheckAgainstShown(pixels, pitch, width, height, palette, paletteChanged, damage);
     DamageRegion copied = damage;
-    if (ShownStale || Shown.width != width || Shown.height != height) {
+    bool restart = ShownStale || Shown.width != width || Shown.height != height;
+    if (restart) {
         Shown.width = width;
         Shown.height = height;
         Shown.pixels.resize(static_cast<size_t>(width) * height);
@@ -216,8 +230,11 @@ void bk_Present(const uint8_t* pixels, int pitch, int width, int height,
         ShownStale = false;
     }
     DamageCopy(copied, pixels, pitch, Shown.pixels.data(), width);
-    if (palette && paletteChanged) std::memcpy(Shown.palette, palette, sizeof Shown.palette);
-    if (!palette) std::memset(Shown.palette, 0, sizeof Shown.palette);
+    // Like a presenter, the colours are taken only when announced.
+    if (paletteChanged || restart) {
+        if (palette) std::memcpy(Shown.palette, palette, sizeof Shown.palette);
+        else std::memset(Shown.palette, 0, sizeof Shown.palette);
+    }
 }
 
 void bk_Flipped() {
@@ -227,7 +244,7 @@ void bk_Flipped() {
 }
 
 void bk_MessageBox(const char* text, const char* caption) {
-    Boxes.push_back({text, caption, win_MainWindow() != nullptr, LiveObjects()});
+    Boxes.push_back({text, caption, win_MainWindow() != nullptr, Visible, LiveObjects()});
     // The box's own loop keeps timers and activation running while it is open.
     for (uint64_t end = Now + BoxMicros; Now < end;) {
         Now += 1000;

@@ -73,6 +73,7 @@ struct MessageBoxRecord {
     std::string text;             // bytes as given (Windows-1251)
     std::string caption;
     bool windowAlive;             // whether the owner window still existed
+    bool windowShown;             // whether the program's window was on the screen
     int liveObjects;              // DirectDraw objects alive while the box was open
 };
 const std::vector<MessageBoxRecord>& MessageBoxes();

@@ -59,7 +59,9 @@ HWND win_MainWindow();
 // Send WM_ACTIVATE for a change of focus that the system reports.
 void win_SetFocus(bool active);
 
-// Dispatch queued timer and activation messages while a modal box is open.
+// While a modal box is open: take pending events, then dispatch queued
+// timer, activation and other window messages, dropping keyboard and mouse
+// input, which belongs to the box.
 void win_ModalPump();
 
 // --- fault injection -----------------------------------------------------

@@ -30,6 +30,40 @@ void RemoveAt(DamageRegion& region, int i) {
     region.rects[i] = region.rects[--region.count];
 }
 
+// The bounding box of the pixels in r where a differs from b.
+DamageRect DifferenceBounds(const DamagePicture& a, const DamagePicture& b, const DamageRect& r) {
+    auto rowA = [&](int y) { return a.pixels + static_cast<size_t>(y) * a.pitch; };
+    auto rowB = [&](int y) { return b.pixels + static_cast<size_t>(y) * b.pitch; };
+    const size_t w = static_cast<size_t>(r.right - r.left);
+    int top = r.top, bottom = r.bottom;
+    for (; top < bottom; ++top)
+        if (std::memcmp(rowA(top) + r.left, rowB(top) + r.left, w) != 0) break;
+    if (top == bottom) return {0, 0, 0, 0};
+    for (; bottom - 1 > top; --bottom)
+        if (std::memcmp(rowA(bottom - 1) + r.left, rowB(bottom - 1) + r.left, w) != 0) break;
+    int left = r.right, right = r.left;
+    for (int y = top; y < bottom; ++y) {
+        const uint8_t* pa = rowA(y);
+        const uint8_t* pb = rowB(y);
+        // Most rows hold nothing new outside what is known: compare those
+        // stretches whole before looking for where they differ.
+        if (left > r.left && std::memcmp(pa + r.left, pb + r.left, size_t(left - r.left)) != 0) {
+            int x = r.left;
+            while (pa[x] == pb[x]) ++x;
+            left = x;
+        }
+        if (right < r.right) {
+            int from = std::max(right, left);
+            if (from < r.right && std::memcmp(pa + from, pb + from, size_t(r.right - from)) != 0) {
+                int x = r.right;
+                while (pa[x - 1] == pb[x - 1]) --x;
+                right = x;
+            }
+        }
+    }
+    return {left, top, right, bottom};
+}
+
 }  // namespace
 
 void DamageAdd(DamageRegion& region, DamageRect r, int width, int height) {
@@ -79,14 +113,6 @@ void DamageCopy(const DamageRegion& region, const uint8_t* from, int fromPitch, 
     }
 }
 
-bool DamageCovers(const DamageRegion& region, int x, int y) {
-    for (int i = 0; i < region.count; ++i) {
-        const DamageRect& r = region.rects[i];
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
-    }
-    return false;
-}
-
 int64_t DamageArea(const DamageRegion& region) {
     // Inclusion by sweeping rows: the list is short, so this stays cheap.
     int64_t area = 0;
@@ -114,4 +140,32 @@ int64_t DamageArea(const DamageRegion& region) {
         }
     }
     return area;
+}
+
+DamageRegion DamageNarrow(const DamagePicture& next, const DamageRegion& nextWritten, const DamagePicture& shown,
+                          const DamageRegion& shownWritten) {
+    constexpr int Tile = 64;
+    const int width = next.width, height = next.height;
+    DamageRegion out;
+    for (int i = 0; i < nextWritten.count; ++i) {
+        const DamageRect& r = nextWritten.rects[i];
+        if (int64_t(r.right - r.left) * (r.bottom - r.top) <= 4 * Tile * Tile) {
+            DamageAdd(out, DifferenceBounds(next, shown, r), width, height);
+        } else {
+            for (int top = r.top; top < r.bottom; top += Tile)
+                for (int left = r.left; left < r.right; left += Tile) {
+                    DamageRect tile{left, top, std::min(left + Tile, r.right), std::min(top + Tile, r.bottom)};
+                    DamageAdd(out, DifferenceBounds(next, shown, tile), width, height);
+                }
+        }
+        // There `shown` no longer holds the screen's picture: what is on
+        // the screen there is unknown.
+        for (int j = 0; j < shownWritten.count; ++j) {
+            const DamageRect& o = shownWritten.rects[j];
+            DamageAdd(out, {std::max(r.left, o.left), std::max(r.top, o.top), std::min(r.right, o.right),
+                            std::min(r.bottom, o.bottom)},
+                      width, height);
+        }
+    }
+    return out;
 }

@@ -1,6 +1,7 @@
-// Where a picture changed: a short fixed list of rectangles. Adding one
-// that overlaps or nearly touches another merges the two into their bounding
-// box; when the list is full the cheapest pair merges. The region only
+// Where a picture changed: a short fixed list of rectangles. A rectangle
+// added where merging costs nothing (it overlaps, touches or contains
+// another) merges into their bounding box; when the list is full it merges
+// with the partner whose bounding box adds the least area. The region only
 // grows: it may cover pixels that did not change, never miss one that did.
 #pragma once
 #include <cstdint>
@@ -25,7 +26,21 @@ void DamageSetAll(DamageRegion& region, int width, int height);
 
 // Pixels covered, counting overlaps once.
 int64_t DamageArea(const DamageRegion& region);
-bool DamageCovers(const DamageRegion& region, int x, int y);
 
 // Copies the region's pixels from one 8-bit picture to another of the same size.
 void DamageCopy(const DamageRegion& region, const uint8_t* from, int fromPitch, uint8_t* to, int toPitch);
+
+// An 8-bit picture in memory.
+struct DamagePicture {
+    const uint8_t* pixels;
+    int pitch, width, height;
+};
+
+// What showing `next` changes on a screen that shows `shown` except inside
+// `shownWritten` (written since it was on the screen), given that `next`
+// may differ from the screen only inside `nextWritten`: the bounding boxes
+// of the pixels in `nextWritten` that differ from `shown`, plus where both
+// were written. A large rectangle is compared tile by tile, so a
+// whole-picture write leaves boxes around what changed, not one around all.
+DamageRegion DamageNarrow(const DamagePicture& next, const DamageRegion& nextWritten, const DamagePicture& shown,
+                          const DamageRegion& shownWritten);

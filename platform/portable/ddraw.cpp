@@ -124,7 +124,7 @@ struct Surface final : IDirectDrawSurface {
     std::vector<uint8_t> pixels;
     DWORD caps;
     bool keyed = false;
-    DDCOLORKEY key{};
+    uint8_t key = 0;  // the one transparent index
     bool locked = false;
     Palette* palette = nullptr;  // one reference
     Surface* back = nullptr;     // primary: its back buffer, owned by the chain
@@ -168,7 +168,10 @@ struct Surface final : IDirectDrawSurface {
         if (paletteChanged)
             DamageSetAll(changed, width, height);
         else if (back)
-            NarrowAgainst(*back, changed);
+            // The back buffer holds the screen's picture except where it was
+            // written since. Without narrowing, what each buffer inherits
+            // from the other would be handed back and grow without end.
+            changed = DamageNarrow(Picture(), dirty, back->Picture(), back->dirty);
         else
             changed = dirty;
         bk_Present(pixels.data(), pitch, width, height, entries, paletteChanged, changed);
@@ -177,73 +180,7 @@ struct Surface final : IDirectDrawSurface {
         paletteChanged = false;
     }
 
-    // Where these pixels may differ from the screen, narrowed to where they
-    // really differ from the other buffer, which holds the screen's picture
-    // except where it was written since. Without this, what each buffer
-    // inherits from the other would be handed back and grow without end.
-    // A large rectangle is narrowed tile by tile, so that a whole-screen
-    // change leaves boxes around what moved, not one box around them all.
-    void NarrowAgainst(const Surface& other, DamageRegion& out) const {
-        constexpr int Tile = 64;
-        for (int i = 0; i < dirty.count; ++i) {
-            const DamageRect& r = dirty.rects[i];
-            if (int64_t(r.right - r.left) * (r.bottom - r.top) <= 4 * Tile * Tile) {
-                DamageAdd(out, DifferenceBounds(other, r), width, height);
-            } else {
-                for (int top = r.top; top < r.bottom; top += Tile)
-                    for (int left = r.left; left < r.right; left += Tile) {
-                        DamageRect tile{left, top, std::min(left + Tile, r.right), std::min(top + Tile, r.bottom)};
-                        DamageAdd(out, DifferenceBounds(other, tile), width, height);
-                    }
-            }
-            for (int j = 0; j < other.dirty.count; ++j) {
-                const DamageRect& o = other.dirty.rects[j];
-                DamageAdd(out, {std::max(r.left, o.left), std::max(r.top, o.top), std::min(r.right, o.right),
-                                std::min(r.bottom, o.bottom)},
-                          width, height);
-            }
-        }
-    }
-
-    // The bounding box of the pixels in r that differ from other's.
-    DamageRect DifferenceBounds(const Surface& other, const DamageRect& r) const {
-        auto row = [&](int y, const uint8_t** a, const uint8_t** b) {
-            *a = pixels.data() + static_cast<size_t>(y) * pitch;
-            *b = other.pixels.data() + static_cast<size_t>(y) * other.pitch;
-        };
-        const size_t w = static_cast<size_t>(r.right - r.left);
-        const uint8_t *a, *b;
-        int top = r.top, bottom = r.bottom;
-        for (; top < bottom; ++top) {
-            row(top, &a, &b);
-            if (std::memcmp(a + r.left, b + r.left, w) != 0) break;
-        }
-        if (top == bottom) return {0, 0, 0, 0};
-        for (; bottom - 1 > top; --bottom) {
-            row(bottom - 1, &a, &b);
-            if (std::memcmp(a + r.left, b + r.left, w) != 0) break;
-        }
-        int left = r.right, right = r.left;
-        for (int y = top; y < bottom; ++y) {
-            row(y, &a, &b);
-            // Most rows hold nothing new outside what is known: compare those
-            // stretches whole before looking for where they differ.
-            if (left > r.left && std::memcmp(a + r.left, b + r.left, size_t(left - r.left)) != 0) {
-                int x = r.left;
-                while (a[x] == b[x]) ++x;
-                left = x;
-            }
-            if (right < r.right) {
-                int from = std::max(right, left);
-                if (from < r.right && std::memcmp(a + from, b + from, size_t(r.right - from)) != 0) {
-                    int x = r.right;
-                    while (a[x - 1] == b[x - 1]) --x;
-                    right = x;
-                }
-            }
-        }
-        return {left, top, right, bottom};
-    }
+    DamagePicture Picture() const { return {pixels.data(), pitch, width, height}; }
 };
 
 Display::~Display() {
@@ -370,8 +307,11 @@ HRESULT Surface::SetColorKey(DWORD flags, LPDDCOLORKEY k) {
         keyed = false;
         return DD_OK;
     }
+    // One index is all an 8-bit program keys with; a range is not offered.
+    if (k->dwColorSpaceLowValue != k->dwColorSpaceHighValue) return DDERR_UNSUPPORTED;
+    if (k->dwColorSpaceLowValue > 0xFF) return DDERR_INVALIDPARAMS;
     keyed = true;
-    key = *k;
+    key = static_cast<uint8_t>(k->dwColorSpaceLowValue);
     return DD_OK;
 }
 
@@ -410,6 +350,9 @@ HRESULT Surface::Unlock(LPVOID) {
     if (HRESULT fault = bk_Fault(Call::Unlock)) return fault;
     if (!locked) return DDERR_NOTLOCKED;
     locked = false;
+    // A present while it was locked (a palette change) took the damage
+    // that Lock added: the writes after it are known only now.
+    Wrote({0, 0, width, height});
     // What is written to the front buffer is on the screen at once.
     if (IsFront()) Present();
     return DD_OK;
@@ -430,31 +373,17 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* source, LPRECT re
         return DDERR_INVALIDRECT;
     bool useKey = (flags & DDBLTFAST_SRCCOLORKEY) != 0;
     if (useKey && !src->keyed) return DDERR_NOCOLORKEY;
-    if (flags & DDBLTFAST_DESTCOLORKEY) return DDERR_UNSUPPORTED;
+    // The program copies between distinct surfaces only; overlapping
+    // copies within one are not offered.
+    if (src == this || (flags & DDBLTFAST_DESTCOLORKEY)) return DDERR_UNSUPPORTED;
 
     Wrote({static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + w), static_cast<int>(y + h)});
     const uint8_t* from = src->pixels.data() + static_cast<size_t>(r.top) * src->pitch + r.left;
     uint8_t* to = pixels.data() + static_cast<size_t>(y) * pitch + x;
-    if (!useKey && src != this) {
+    if (useKey)
+        KeyedCopy(to, pitch, from, src->pitch, w, h, src->key);
+    else
         PlainCopy(to, pitch, from, src->pitch, w, h);
-        return DD_OK;
-    }
-    if (!useKey) {
-        for (int64_t row = 0; row < h; ++row)
-            std::memmove(to + row * pitch, from + row * src->pitch, static_cast<size_t>(w));
-        return DD_OK;
-    }
-    DWORD low = src->key.dwColorSpaceLowValue, high = src->key.dwColorSpaceHighValue;
-    if (low == high && low <= 0xFF && src != this) {
-        KeyedCopy(to, pitch, from, src->pitch, w, h, static_cast<uint8_t>(low));
-        return DD_OK;
-    }
-    for (int64_t row = 0; row < h; ++row) {
-        const uint8_t* s = from + row * src->pitch;
-        uint8_t* d = to + row * pitch;
-        for (int64_t col = 0; col < w; ++col)
-            if (s[col] < low || s[col] > high) d[col] = s[col];
-    }
     return DD_OK;
 }
 

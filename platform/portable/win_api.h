@@ -119,8 +119,17 @@ typedef MSG* LPMSG;
 #define WM_CHAR 0x0102
 #define WM_SYSKEYDOWN 0x0104
 #define WM_SYSKEYUP 0x0105
+#define WM_SYSCOMMAND 0x0112
 #define WM_TIMER 0x0113
 #define WM_MOUSEMOVE 0x0200
+
+#define WM_KEYFIRST 0x0100
+#define WM_KEYLAST 0x0109
+#define WM_MOUSEFIRST 0x0200
+#define WM_MOUSELAST 0x020E
+
+#define SC_CLOSE 0xF060
+#define KF_ALTDOWN 0x2000
 
 #define WA_INACTIVE 0
 #define WA_ACTIVE 1
@@ -182,6 +191,7 @@ typedef MSG* LPMSG;
 #define VK_NUMPAD8 0x68
 #define VK_NUMPAD9 0x69
 #define VK_F1 0x70
+#define VK_F4 0x73
 #define VK_F10 0x79
 
 // Key flags of WM_MOUSEMOVE

@@ -215,9 +215,21 @@ int WINAPI GetSystemMetrics(int index) {
     return 0;
 }
 
-LRESULT WINAPI DefWindowProc(HWND window, UINT message, WPARAM, LPARAM) {
+// Alt+F4 closes as on Windows, through the system command, so a window
+// procedure that handles either message can stop it.
+LRESULT WINAPI DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     ++DefaultCount[message & 0x3FF];
-    if (message == WM_CLOSE) DestroyWindow(window);
+    switch (message) {
+        case WM_SYSKEYDOWN:
+            if (wParam == VK_F4 && (HIWORD(lParam) & KF_ALTDOWN)) PostMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_CLOSE) Send(window, WM_CLOSE, 0, 0);
+            break;
+        case WM_CLOSE:
+            DestroyWindow(window);
+            break;
+    }
     return 0;
 }
 
@@ -320,14 +332,18 @@ void win_SetFocus(bool active) {
 }
 
 void win_ModalPump() {
+    bk_PumpEvents();  // the system's input arrives while the box is open too
     MSG m;
     while (QueueLength > 0 || TakeDueTimer(&m)) {
         if (QueueLength > 0) {
             m = Queue[QueueHead];
             QueueHead = (QueueHead + 1) % QueueSize;
             --QueueLength;
-            // A modal box lets input through to its own dialog only.
-            if (m.message == WM_KEYDOWN || m.message == WM_MOUSEMOVE) continue;
+            // Keyboard and mouse belong to the box while it is open: the
+            // window behind it sees none of them.
+            if ((m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ||
+                (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST))
+                continue;
         }
         DispatchMessage(&m);
     }

@@ -154,7 +154,7 @@ bool WantsLeakCheck(const uint8_t* data, size_t size) {
 
 int RunInput(const uint8_t* data, size_t size) {
     const bool leakCheck = WantsLeakCheck(data, size);
-    SetCaptureScreen(false);
+    SetCheckDamage(true);
     uint64_t endMs = Script(Reader{data, size}) + 100;
     Close(AtMs(endMs));
     // A run that outlives its close by seconds does not end.
@@ -184,6 +184,7 @@ int RunInput(const uint8_t* data, size_t size) {
     if (LiveObjects() != 0) Fail(std::to_string(LiveObjects()) + " DirectDraw objects alive at exit");
     if (DirectDrawObject) Fail("the display object is still held at exit");
     if (TotalFrames != CallCount(Call::Flip)) Fail("TotalFrames does not count every frame");
+    if (DamageCheck().wrongStretches) Fail("a picture changed outside its damage: " + DamageCheck().firstWrong);
     std::string messages = FatalMessagesWellFormed();
     if (!messages.empty()) Fail(messages);
     if (leakCheck && LeakCheck() != 0) Fail("leaks");

@@ -133,6 +133,7 @@ void SweepOne(bool atStart, Call call, int nth, HRESULT result, const std::vecto
         // Flips may fail for good (a front buffer left locked): the end
         // comes on the clock.
         const uint64_t failedAt = atStart ? 0 : 2;
+        SetCheckDamage(true);
         if (atStart) {
             FailAt(call, nth, result);
         } else {
@@ -147,6 +148,7 @@ void SweepOne(bool atStart, Call call, int nth, HRESULT result, const std::vecto
         EXPECT_EQ(DirectDrawObject, nullptr);
         EXPECT_EQ(FatalMessagesWellFormed(), "");
         EXPECT_EQ(LeakCheck(), 0);
+        EXPECT_EQ(DamageCheck().wrongStretches, 0u) << DamageCheck().firstWrong;
         if (!expected) {
             // A call the known order lacks: it is still swept for what every run keeps.
             if (!MessageBoxes().empty()) {
@@ -166,6 +168,7 @@ void SweepOne(bool atStart, Call call, int nth, HRESULT result, const std::vecto
         EXPECT_FALSE(WindowVisible());
         ASSERT_FALSE(MessageBoxes().empty());
         EXPECT_EQ(MessageBoxes()[0].windowAlive, call != Call::SetTimer);
+        for (const MessageBoxRecord& box : MessageBoxes()) EXPECT_FALSE(box.windowShown) << "shown under the box";
         for (size_t i = 1; i < MessageBoxes().size(); ++i) EXPECT_FALSE(MessageBoxes()[i].windowAlive);
     });
 }
@@ -221,6 +224,7 @@ TEST(FaultSweep, AFailedBackgroundLockLeavesOnlyThatSurfaceUnpainted) {
     for (int which = 0; which < 3; ++which) {
         for (HRESULT result : Results) {
             InFreshProcess([which, result] {
+                SetCheckDamage(true);
                 for (int i = 0; i < 3; ++i) Key(AfterFrames(1), 'B');  // style 3: colour 2 inside a frame
                 std::array<bool, 3> painted{};
                 OnFlip([&](uint64_t flips) {
@@ -237,6 +241,7 @@ TEST(FaultSweep, AFailedBackgroundLockLeavesOnlyThatSurfaceUnpainted) {
                 EXPECT_TRUE(MessageBoxes().empty());
                 EXPECT_EQ(Flips(), 2u);
                 EXPECT_EQ(LiveObjects(), 0);
+                EXPECT_EQ(DamageCheck().wrongStretches, 0u) << DamageCheck().firstWrong;
             });
         }
     }
@@ -260,6 +265,7 @@ TEST(FaultSweep, FailingCopiesAndFlipsAreSurvived) {
             SCOPED_TRACE(std::string(CallName(c.call)) + " from " + std::to_string(c.first) + " every " +
                          std::to_string(c.step) + " returning " + std::to_string(result));
             InFreshProcess([&c, result] {
+                SetCheckDamage(true);
                 Key(AtMs(0), 'B');
                 for (int n = c.first; n <= c.last; n += c.step) FailAt(c.call, n, result);
                 // Flips may fail: the script runs on the clock, not on frames.
@@ -281,6 +287,7 @@ TEST(FaultSweep, FailingCopiesAndFlipsAreSurvived) {
                 EXPECT_TRUE(MessageBoxes().empty());
                 EXPECT_EQ(LiveObjects(), 0);
                 EXPECT_EQ(ScreenWidth, 320);
+                EXPECT_EQ(DamageCheck().wrongStretches, 0u) << DamageCheck().firstWrong;
             });
         }
     }

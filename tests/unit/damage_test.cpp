@@ -2,11 +2,14 @@
 // checked against the pixels (the headless screen compares every pixel
 // outside it with the picture presented before).
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "backend.h"
 #include "damage.h"
+#include "damage_support.h"
 #include "display/display.h"
 #include "scenario.h"
 
@@ -23,6 +26,54 @@ std::vector<std::vector<int>> Rects(const DamageRegion& region) {
     std::sort(out.begin(), out.end());
     return out;
 }
+
+LRESULT CALLBACK Quiet(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+// A bare flipping pair of the given size, as the program's bring-up makes it.
+struct Pair {
+    LPDIRECTDRAW dd = nullptr;
+    LPDIRECTDRAWSURFACE front = nullptr, back = nullptr;
+    Pair(int w, int h) {
+        WNDCLASSEX wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = Quiet;
+        wc.lpszClassName = "Pair";
+        RegisterClassEx(&wc);
+        HWND window = CreateWindowEx(0, "Pair", "", WS_POPUP, 0, 0, w, h, nullptr, nullptr, nullptr, nullptr);
+        SetModes({{w, h}});
+        EXPECT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+        EXPECT_EQ(dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+        EXPECT_EQ(dd->SetDisplayMode(w, h, 8), DD_OK);
+        DDSURFACEDESC desc{};
+        desc.dwSize = sizeof desc;
+        desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+        desc.dwBackBufferCount = 1;
+        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+        EXPECT_EQ(dd->CreateSurface(&desc, &front, nullptr), DD_OK);
+        DDSCAPS caps{DDSCAPS_BACKBUFFER};
+        EXPECT_EQ(front->GetAttachedSurface(&caps, &back), DD_OK);
+    }
+    LPDIRECTDRAWSURFACE Plain(int w, int h) {
+        DDSURFACEDESC desc{};
+        desc.dwSize = sizeof desc;
+        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+        desc.dwWidth = w;
+        desc.dwHeight = h;
+        desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+        LPDIRECTDRAWSURFACE s = nullptr;
+        EXPECT_EQ(dd->CreateSurface(&desc, &s, nullptr), DD_OK);
+        return s;
+    }
+    LPDIRECTDRAWPALETTE Palette(uint8_t tint) {
+        PALETTEENTRY entries[256];
+        for (int i = 0; i < 256; ++i) entries[i] = {uint8_t(i), tint, uint8_t(255 - i), 0};
+        LPDIRECTDRAWPALETTE p = nullptr;
+        EXPECT_EQ(dd->CreatePalette(DDPCAPS_8BIT, entries, &p, nullptr), DD_OK);
+        return p;
+    }
+};
 
 }  // namespace
 
@@ -82,6 +133,47 @@ TEST(Damage, AFullListMergesTheCheapestPairAndNeverLosesAPixel) {
                 ASSERT_TRUE(!added[py * 64 + px] || in) << "round " << round << " lost (" << px << ", " << py << ")";
             }
         EXPECT_EQ(DamageArea(r), covered) << "overlaps are counted once";
+    }
+}
+
+// The narrowing: what a flip hands the back end, from the two buffers of a
+// pair. Pictures are zero but for the listed pixels of the next one.
+TEST(Damage, NarrowingKeepsBoxesAroundRealDifferencesAndWhereBothWereWritten) {
+    struct Pixel {
+        int x, y;
+    };
+    struct Case {
+        const char* what;
+        int width, height;
+        std::vector<Pixel> differing;
+        std::vector<DamageRect> nextWritten, shownWritten;
+        std::vector<std::vector<int>> expected;
+    };
+    const Case cases[] = {
+        {"written but unchanged: nothing", 40, 30, {}, {{0, 0, 40, 30}}, {}, {}},
+        {"one pixel changed", 40, 30, {{7, 5}}, {{0, 0, 40, 30}}, {}, {{7, 5, 8, 6}}},
+        {"the box around the changes inside a small write",
+         40, 30, {{3, 20}, {12, 4}, {30, 9}}, {{0, 0, 40, 30}}, {}, {{3, 4, 31, 21}}},
+        {"a change outside what was written is not looked for", 40, 30, {{35, 25}}, {{0, 0, 20, 20}}, {}, {}},
+        {"each write narrowed on its own",
+         100, 30, {{2, 2}, {90, 20}}, {{0, 0, 10, 10}, {80, 15, 100, 30}}, {}, {{2, 2, 3, 3}, {90, 20, 91, 21}}},
+        {"where the other buffer was written the screen is unknown",
+         40, 30, {}, {{0, 0, 20, 20}}, {{10, 12, 40, 30}}, {{10, 12, 20, 20}}},
+        {"its writes outside ours hand nothing on", 40, 30, {}, {{0, 0, 10, 10}}, {{20, 20, 30, 30}}, {}},
+        {"a large write is narrowed tile by tile: two far changes stay two boxes",
+         256, 192, {{10, 10}, {200, 150}}, {{0, 0, 256, 192}}, {}, {{10, 10, 11, 11}, {200, 150, 201, 151}}},
+        {"tiles are counted from the write's corner: one tile, one box",
+         300, 200, {{60, 40}, {70, 41}}, {{30, 30, 300, 200}}, {}, {{60, 40, 71, 42}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> next(size_t(c.width) * c.height), shown(next.size());
+        for (const Pixel& p : c.differing) next[size_t(p.y) * c.width + p.x] = 9;
+        DamageRegion nextWritten, shownWritten;
+        for (const DamageRect& r : c.nextWritten) DamageAdd(nextWritten, r, c.width, c.height);
+        for (const DamageRect& r : c.shownWritten) DamageAdd(shownWritten, r, c.width, c.height);
+        DamageRegion out = DamageNarrow({next.data(), c.width, c.width, c.height}, nextWritten,
+                                        {shown.data(), c.width, c.width, c.height}, shownWritten);
+        EXPECT_EQ(Rects(out), c.expected) << c.what;
     }
 }
 
@@ -151,4 +243,161 @@ TEST(Damage, TheCheckCatchesAWriteTheDamageMissed) {
         EXPECT_GT(DamageCheck().wrongStretches, 0u);
         EXPECT_NE(DamageCheck().firstWrong.find("(799, 599)"), std::string::npos) << DamageCheck().firstWrong;
     });
+}
+
+// The check sees a new palette that comes without the whole picture, or
+// without being announced: a presenter would show old colours.
+TEST(Damage, TheCheckCatchesAPaletteChangeWithoutTheWholePicture) {
+    struct Case {
+        const char* what;
+        bool newEntries, announced, whole, wrong;
+    };
+    const Case cases[] = {
+        {"same palette, a small damage", false, false, false, false},
+        {"new palette, the whole picture", true, true, true, false},
+        {"new palette, a small damage", true, true, false, true},
+        {"the same palette announced, a small damage", false, true, false, true},
+        {"new entries not announced", true, false, true, true},
+    };
+    for (const Case& c : cases) {
+        InFreshProcess([&c] {
+            SetCheckDamage(true);
+            std::vector<uint8_t> pixels(8 * 4, 3);
+            PALETTEENTRY first[256] = {}, second[256];
+            first[3] = {10, 20, 30, 0};
+            std::memcpy(second, first, sizeof second);
+            if (c.newEntries) second[3] = {30, 20, 10, 0};
+            DamageRegion all, corner;
+            DamageSetAll(all, 8, 4);
+            DamageAdd(corner, {0, 0, 1, 1}, 8, 4);
+            bk_Present(pixels.data(), 8, 8, 4, first, true, all);
+            bk_Present(pixels.data(), 8, 8, 4, second, c.announced, c.whole ? all : corner);
+            EXPECT_EQ(DamageCheck().wrongStretches > 0, c.wrong) << c.what << ": " << DamageCheck().firstWrong;
+        });
+    }
+}
+
+// A palette change presents the front buffer while the program may hold it
+// locked: what it writes after that must still reach the screen.
+TEST(Damage, WritesToALockedFrontBufferAfterAPaletteChangeAreReported) {
+    InFreshProcess([] {
+        SetCheckDamage(true);
+        Pair pair(64, 48);
+        LPDIRECTDRAWPALETTE palette = pair.Palette(0);
+        DDSURFACEDESC desc{};
+        desc.dwSize = sizeof desc;
+        ASSERT_EQ(pair.front->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+        ASSERT_EQ(pair.front->SetPalette(palette), DD_OK);
+        static_cast<uint8_t*>(desc.lpSurface)[10 * desc.lPitch + 20] = 77;
+        ASSERT_EQ(pair.front->Unlock(nullptr), DD_OK);
+        EXPECT_EQ(DamageCheck().wrongStretches, 0u) << DamageCheck().firstWrong;
+        EXPECT_EQ(LastScreen().pixels[10 * 64 + 20], 77);
+    });
+}
+
+// Everything a flipping pair can be asked, at random: copies into either
+// buffer (keyed, plain, from the other buffer, refused), writes through
+// locks held across other calls, flips, palette changes, failing calls.
+// Every present must differ from the one before only inside its damage,
+// and at the end the screen shows the front buffer.
+TEST(Damage, ARandomisedFlippingPairNeverChangesThePictureOutsideItsDamage) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        InFreshProcess([seed] {
+            SCOPED_TRACE("seed " + std::to_string(seed));
+            std::mt19937 random(seed);
+            auto below = [&](int n) { return int(random() % unsigned(n)); };
+            const int W = 160, H = 120;
+            SetCheckDamage(true);
+            Pair pair(W, H);
+            LPDIRECTDRAWSURFACE sheet = pair.Plain(48, 40);
+            {
+                DDSURFACEDESC desc{};
+                desc.dwSize = sizeof desc;
+                ASSERT_EQ(sheet->Lock(nullptr, &desc, 0, nullptr), DD_OK);
+                auto* p = static_cast<uint8_t*>(desc.lpSurface);
+                for (int y = 0; y < 40; ++y)
+                    for (int x = 0; x < 48; ++x) p[y * desc.lPitch + x] = below(3) == 0 ? 227 : uint8_t(below(256));
+                sheet->Unlock(nullptr);
+                DDCOLORKEY key{227, 227};
+                ASSERT_EQ(sheet->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+            }
+            LPDIRECTDRAWPALETTE palettes[] = {pair.Palette(0), pair.Palette(99)};
+            LPDIRECTDRAWSURFACE chain[] = {pair.front, pair.back};
+            uint8_t* lockedAt[2] = {};
+            int pitch[2] = {};
+            const Call failing[] = {Call::BltFast, Call::Lock, Call::Unlock, Call::SetPalette, Call::Flip};
+            for (int step = 0; step < 600; ++step) {
+                int which = below(2);
+                LPDIRECTDRAWSURFACE target = chain[which];
+                switch (below(9)) {
+                    case 0:
+                    case 1:
+                    case 2: {
+                        LPDIRECTDRAWSURFACE source = below(4) == 0 ? chain[1 - which] : sheet;
+                        int sw = source == sheet ? 48 : W, sh = source == sheet ? 40 : H;
+                        int l = below(sw), t = below(sh);
+                        RECT r{l, t, l + 1 + below(sw - l + 2), t + 1 + below(sh - t + 2)};
+                        DWORD flags = source == sheet && below(2) ? DDBLTFAST_SRCCOLORKEY : 0;
+                        target->BltFast(DWORD(below(W + 8) - 4), DWORD(below(H)), source, &r, flags | DDBLTFAST_WAIT);
+                        break;
+                    }
+                    case 3: {
+                        if (lockedAt[which]) break;
+                        DDSURFACEDESC desc{};
+                        desc.dwSize = sizeof desc;
+                        if (target->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) == DD_OK) {
+                            lockedAt[which] = static_cast<uint8_t*>(desc.lpSurface);
+                            pitch[which] = desc.lPitch;
+                        }
+                        break;
+                    }
+                    case 4: {
+                        if (!lockedAt[which]) break;
+                        int x = below(W - 8), y = below(H - 8), w = 1 + below(8), h = 1 + below(8);
+                        uint8_t value = uint8_t(below(256));
+                        for (int row = y; row < y + h; ++row) std::memset(lockedAt[which] + row * pitch[which] + x, value, w);
+                        break;
+                    }
+                    case 5:
+                        if (lockedAt[which] && target->Unlock(nullptr) == DD_OK) lockedAt[which] = nullptr;
+                        break;
+                    case 6:
+                        pair.front->Flip(nullptr, DDFLIP_WAIT);
+                        break;
+                    case 7:
+                        pair.front->SetPalette(palettes[below(2)]);
+                        break;
+                    case 8:
+                        FailAt(failing[below(5)], 1 + below(3), below(2) ? DDERR_GENERIC : 1);
+                        break;
+                }
+                if (step % 50 == 49) pair.front->Flip(nullptr, DDFLIP_WAIT);
+            }
+            for (int i = 0; i < 2; ++i)
+                for (int tries = 0; lockedAt[i] && tries < 10; ++tries)
+                    if (chain[i]->Unlock(nullptr) == DD_OK) lockedAt[i] = nullptr;
+            const DamageReport& report = DamageCheck();
+            EXPECT_GT(report.presents, 50u);
+            EXPECT_EQ(report.wrongStretches, 0u) << report.firstWrong;
+            // The front buffer, read back (its lock and unlock present it).
+            SurfaceImage front;
+            for (int tries = 0; tries < 10 && front.bytes.empty(); ++tries) {
+                DDSURFACEDESC desc{};
+                desc.dwSize = sizeof desc;
+                if (pair.front->Lock(nullptr, &desc, 0, nullptr) != DD_OK) continue;
+                const auto* p = static_cast<const uint8_t*>(desc.lpSurface);
+                front.width = W, front.height = H, front.pitch = desc.lPitch;
+                front.bytes.assign(p, p + size_t(desc.lPitch) * H);
+                for (int n = 0; n < 10 && pair.front->Unlock(nullptr) != DD_OK; ++n) {
+                }
+            }
+            ASSERT_FALSE(front.bytes.empty());
+            const Screen& screen = LastScreen();
+            int wrong = 0;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) wrong += screen.pixels[size_t(y) * W + x] != front.at(x, y);
+            EXPECT_EQ(wrong, 0) << "pixels the screen does not show";
+            EXPECT_EQ(report.wrongStretches, 0u) << report.firstWrong;
+        });
+    }
 }

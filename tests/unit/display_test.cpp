@@ -1,6 +1,7 @@
 // Display bring-up, the surface set, bitmap loading, release and the fatal path.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,25 @@ std::vector<FaultCase> BringUpFaults() {
     return cases;
 }
 
+// The colours the art is drawn in, as its own colour list gives them;
+// most have red and blue apart, so exchanged channels show.
+void ExpectArtColours(const Screen& screen) {
+    struct Colour {
+        int index, red, green, blue;
+    };
+    const Colour colours[] = {
+        {0, 0, 0, 0},         {3, 0, 0, 255},       {7, 0, 32, 255},      {9, 0, 64, 64},
+        {10, 0, 64, 128},     {16, 0, 128, 0},      {146, 128, 128, 128}, {210, 192, 128, 128},
+        {218, 192, 192, 128}, {219, 192, 192, 255}, {227, 255, 0, 255},   {252, 255, 255, 0},
+        {254, 255, 255, 128}, {255, 255, 255, 255},
+    };
+    for (const Colour& c : colours) {
+        const PALETTEENTRY& e = screen.palette[c.index];
+        EXPECT_EQ((std::vector<int>{e.peRed, e.peGreen, e.peBlue}), (std::vector<int>{c.red, c.green, c.blue}))
+            << "index " << c.index;
+    }
+}
+
 }  // namespace
 
 TEST(Display, EveryFailedBringUpStepShowsItsMessagesAndEndsCleanly) {
@@ -73,8 +93,10 @@ TEST(Display, EveryFailedBringUpStepShowsItsMessagesAndEndsCleanly) {
                 if (MessageBoxes().size() > 1) {
                     EXPECT_FALSE(MessageBoxes()[1].windowAlive);
                 }
-                for (const MessageBoxRecord& box : MessageBoxes())
+                for (const MessageBoxRecord& box : MessageBoxes()) {
                     EXPECT_EQ(box.liveObjects, 0) << "the display is released before the message";
+                    EXPECT_FALSE(box.windowShown) << "the window is hidden before the message";
+                }
                 EXPECT_FALSE(WindowVisible());
                 EXPECT_EQ(Flips(), 0u);
                 EXPECT_EQ(LiveObjects(), 0);
@@ -112,7 +134,7 @@ TEST(Display, BringsUpTheSurfaceSetForEachModeSize) {
                 {CaptionSurface, 64, 64, true},            {SpriteTable[0].surface, 64, 64, true},
                 {SpriteTable[1].surface, 64, 64, true},    {SpriteTable[2].surface, 64, 64, true},
             };
-            LPDIRECTDRAWSURFACE probe = FontSurface;
+            LPDIRECTDRAWSURFACE probe = BackgroundSurface;
             for (const Expect& e : surfaces) {
                 ASSERT_NE(e.surface, nullptr);
                 SurfaceImage image = ReadSurface(e.surface);
@@ -144,12 +166,20 @@ TEST(Display, PicturesLandUprightAndThePaletteIsAttached) {
 
         const Screen& screen = LastScreen();
         EXPECT_EQ(screen.width, 800);
-        const PALETTEENTRY& magenta = screen.palette[227];
-        EXPECT_EQ((std::vector<int>{magenta.peRed, magenta.peGreen, magenta.peBlue, magenta.peFlags}),
-                  (std::vector<int>{255, 0, 255, 0}));
-        const PALETTEENTRY& white = screen.palette[255];
-        EXPECT_EQ((std::vector<int>{white.peRed, white.peGreen, white.peBlue}), (std::vector<int>{255, 255, 255}));
+        ExpectArtColours(screen);
         for (const PALETTEENTRY& e : screen.palette) EXPECT_EQ(e.peFlags, 0);
+    });
+}
+
+// The screen keeps the art's colours over a mode switch, which builds the
+// palette anew.
+TEST(Display, TheScreenShowsTheArtsColoursAfterAModeSwitch) {
+    InFreshProcess([] {
+        Key(AfterFrames(3), '4');
+        Key(AfterFrames(6), VK_ESCAPE);
+        EXPECT_EQ(RunWinMain(), 0);
+        EXPECT_EQ(LastScreen().width, 640);
+        ExpectArtColours(LastScreen());
     });
 }
 
@@ -313,4 +343,60 @@ TEST(Display, NoDisplayAtStartReportsDirectDrawCreate) {
         EXPECT_EQ(Flips(), 0u);
         EXPECT_EQ(LiveObjects(), 0);
     });
+}
+
+// While the fatal message is open, the keyboard and the mouse belong to the
+// box: a mode key would start a second bring-up from inside the fatal path,
+// Space or a mouse jump would destroy the window under it. Its timers go on.
+TEST(Display, InputWhileTheFatalMessageIsOpenReachesNothingAndTheCounterTicks) {
+    struct Case {
+        const char* what;
+        std::function<void()> script;
+    };
+    const Case cases[] = {
+        {"a mode key", [] { Key(AtMs(200), '4'); }},
+        {"Space", [] { Key(AtMs(200), VK_SPACE); }},
+        {"Esc", [] { Key(AtMs(200), VK_ESCAPE); }},
+        {"a mouse jump", [] { Mouse(AtMs(100), 10, 10), Mouse(AtMs(200), 300, 300); }},
+        {"Alt+F4", [] { SysKey(AtMs(200), VK_F4); }},
+        {"nothing", [] {}},
+    };
+    for (const Case& c : cases) {
+        InFreshProcess([&c] {
+            SetDisplayAvailable(false);
+            SetMessageBoxMicros(1500000);  // the counter timer falls due at 1000 ms
+            FramesThisSecond = 7;
+            c.script();
+            EXPECT_EQ(RunWinMain(), 0);
+            EXPECT_EQ(BoxTexts(), Fatal({"DirectDrawCreate"})) << c.what;
+            EXPECT_EQ(CallCount(Call::DirectDrawCreate), 1) << c.what;
+            EXPECT_EQ(ScreenWidth, 800) << c.what;
+            EXPECT_EQ(FramesPerSecond, 7) << c.what << ": the counter tick did not come";
+            EXPECT_EQ(FramesThisSecond, 0) << c.what;
+            EXPECT_EQ(win_DefWindowProcCount(WM_SYSKEYDOWN), 0) << c.what;
+            EXPECT_EQ(MouseMoveCount, 0) << c.what;
+        });
+    }
+}
+
+// The message's step name is cut to what the 256-byte buffer holds with
+// the fixed text and the terminating zero: 227 bytes.
+TEST(Display, AStepNameIsCutWhereTheMessageBufferEnds) {
+    struct Case {
+        size_t length, shown;
+    };
+    const Case cases[] = {{28, 28}, {226, 226}, {227, 227}, {228, 227}, {5000, 227}};
+    for (const Case& c : cases) {
+        InFreshProcess([&c] {
+            HWND window = CreateProgramWindow();
+            std::string name(c.length, 'n');
+            name[0] = 'A';
+            FatalError(window, name.c_str());
+            ASSERT_EQ(MessageBoxes().size(), 1u);
+            const std::string& text = MessageBoxes()[0].text;
+            EXPECT_EQ(text, FatalText("A" + std::string(c.shown - 1, 'n'))) << c.length;
+            EXPECT_EQ(text.size(), 28 + c.shown) << c.length;
+            EXPECT_LE(text.size(), 255u);
+        });
+    }
 }

@@ -141,7 +141,7 @@ TEST(Platform, BltFastRefusesRectanglesOutsideEitherSurface) {
     });
 }
 
-TEST(Platform, KeyedCopySkipsTheKeyRangeAndFlipExchangesThePair) {
+TEST(Platform, KeyedCopySkipsTheKeyAndFlipExchangesThePair) {
     InFreshProcess([] {
         HWND w = MakeWindow("E");
         Display d(w, 64, 64);
@@ -154,8 +154,13 @@ TEST(Platform, KeyedCopySkipsTheKeyRangeAndFlipExchangesThePair) {
         sheet->Unlock(nullptr);
         RECT all{0, 0, 4, 1};
         EXPECT_NE(d.back->BltFast(0, 0, sheet, &all, DDBLTFAST_SRCCOLORKEY), DD_OK) << "no key set yet";
+        DDCOLORKEY range{226, 228}, wide{300, 300};
+        EXPECT_EQ(sheet->SetColorKey(DDCKEY_SRCBLT, &range), DDERR_UNSUPPORTED) << "one index, never a range";
+        EXPECT_EQ(sheet->SetColorKey(DDCKEY_SRCBLT, &wide), DDERR_INVALIDPARAMS);
+        EXPECT_EQ(d.back->BltFast(0, 0, sheet, &all, DDBLTFAST_SRCCOLORKEY), DDERR_NOCOLORKEY);
         DDCOLORKEY key{227, 227};
         ASSERT_EQ(sheet->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+        EXPECT_EQ(sheet->BltFast(0, 0, sheet, &all, 0), DDERR_UNSUPPORTED) << "no copies within a surface";
         FillSurface(d.back, 9);
         FillSurface(d.primary, 5);
         ASSERT_EQ(d.back->BltFast(0, 0, sheet, &all, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT), DD_OK);
@@ -193,5 +198,95 @@ TEST(Platform, ReferenceCountsAndTheChain) {
         EXPECT_NE(dd->SetCooperativeLevel(nullptr, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
         EXPECT_NE(dd->SetDisplayMode(800, 600, 8), DD_OK) << "no mode without exclusive control";
         dd->Release();
+    });
+}
+
+// Keyed copies at the widths the frame uses (digits, cards, captions) and
+// at others, over every index: the key alone is left out.
+TEST(Platform, KeyedCopiesLeaveOutTheKeyAloneAtEveryWidth) {
+    InFreshProcess([] {
+        HWND w = MakeWindow("G");
+        Display d(w, 300, 8);
+        LPDIRECTDRAWSURFACE sheet = d.Plain(256, 4);
+        DDSURFACEDESC desc{};
+        desc.dwSize = sizeof desc;
+        ASSERT_EQ(sheet->Lock(nullptr, &desc, 0, nullptr), DD_OK);
+        auto* p = static_cast<uint8_t*>(desc.lpSurface);
+        // Row y holds every index, shifted by y, and the key every fifth pixel.
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 256; ++x) p[y * desc.lPitch + x] = x % 5 == 4 ? 227 : uint8_t(x + y);
+        sheet->Unlock(nullptr);
+        DDCOLORKEY key{227, 227};
+        ASSERT_EQ(sheet->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+        for (int width : {1, 7, 8, 9, 15, 32, 64, 200, 256}) {
+            FillSurface(d.back, 5);
+            RECT r{0, 0, width, 4};
+            ASSERT_EQ(d.back->BltFast(3, 2, sheet, &r, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT), DD_OK) << width;
+            SurfaceImage image = ReadSurface(d.back);
+            int wrong = 0;
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 300; ++x) {
+                    int sx = x - 3, sy = y - 2;
+                    bool inside = sx >= 0 && sx < width && sy >= 0 && sy < 4;
+                    int expected = 5;
+                    if (inside && sx % 5 != 4 && uint8_t(sx + sy) != 227) expected = uint8_t(sx + sy);
+                    wrong += image.at(x, y) != expected;
+                }
+            EXPECT_EQ(wrong, 0) << "width " << width;
+        }
+    });
+}
+
+// Focus as a back end reports it: a shown window is activated and
+// deactivated; a hidden one takes no focus.
+TEST(Platform, FocusActivatesOnlyAShownWindow) {
+    InFreshProcess([] {
+        HWND w = MakeWindow("H");
+        Seen.clear();
+        win_SetFocus(true);
+        EXPECT_TRUE(Seen.empty()) << "a hidden window took the focus";
+        ShowWindow(w, SW_SHOWNA);
+        EXPECT_TRUE(Seen.empty()) << "shown without activation";
+        win_SetFocus(true);
+        win_SetFocus(true);
+        win_SetFocus(false);
+        EXPECT_EQ(Seen, (std::vector<UINT>{WM_ACTIVATE, WM_ACTIVATE})) << "one change each way";
+        ShowWindow(w, SW_HIDE);
+        Seen.clear();
+        win_SetFocus(true);
+        EXPECT_TRUE(Seen.empty());
+        EXPECT_FALSE(WindowVisible());
+    });
+}
+
+// The screen's colours come from the palette of the front buffer, at once,
+// and stay with it over flips.
+TEST(Platform, TheScreenTakesTheFrontBuffersPaletteAtOnceAndKeepsItOverFlips) {
+    InFreshProcess([] {
+        HWND w = MakeWindow("I");
+        Display d(w, 16, 16);
+        auto make = [&](uint8_t red, uint8_t green, uint8_t blue) {
+            PALETTEENTRY entries[256] = {};
+            entries[5] = {red, green, blue, 0};
+            LPDIRECTDRAWPALETTE p = nullptr;
+            EXPECT_EQ(d.dd->CreatePalette(DDPCAPS_8BIT, entries, &p, nullptr), DD_OK);
+            return p;
+        };
+        auto colour = [] {
+            const PALETTEENTRY& e = LastScreen().palette[5];
+            return std::vector<int>{e.peRed, e.peGreen, e.peBlue};
+        };
+        LPDIRECTDRAWPALETTE first = make(10, 20, 30), second = make(200, 100, 50);
+        ASSERT_EQ(d.primary->SetPalette(first), DD_OK);
+        EXPECT_EQ(colour(), (std::vector<int>{10, 20, 30})) << "without a flip";
+        for (int flip = 1; flip <= 2; ++flip) {
+            ASSERT_EQ(d.primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+            EXPECT_EQ(colour(), (std::vector<int>{10, 20, 30})) << "the palette travelled with the pixels, flip " << flip;
+        }
+        ASSERT_EQ(d.primary->SetPalette(second), DD_OK);
+        EXPECT_EQ(colour(), (std::vector<int>{200, 100, 50}));
+        FailAt(Call::SetPalette, 1, DDERR_GENERIC);
+        EXPECT_NE(d.primary->SetPalette(first), DD_OK);
+        EXPECT_EQ(colour(), (std::vector<int>{200, 100, 50})) << "a failed call changes nothing";
     });
 }

@@ -389,6 +389,53 @@ TEST(Scene, CardsLeaveNoTrail) {
     });
 }
 
+// Steps longer than a card's 64x32 area, so that the place each card left
+// lies wholly outside the place it fills: there every pixel, the caption's
+// ends included, must be the background again.
+TEST(Scene, TheWholeAreaACardLeftHoldsTheBackgroundInEveryDirection) {
+    struct Case {
+        const char* what;
+        int32_t dx, dy;
+        Pos start[3];
+    };
+    const Case cases[] = {
+        {"left", -66, 0, {{400, 100}, {400, 300}, {400, 500}}},
+        {"right", 66, 0, {{400, 100}, {400, 300}, {400, 500}}},
+        {"up", 0, -34, {{100, 300}, {400, 300}, {650, 300}}},
+        {"down", 0, 34, {{100, 300}, {400, 300}, {650, 300}}},
+    };
+    for (const Case& c : cases) {
+        InFreshProcess([&c] {
+            BringUp();
+            for (int i = 0; i < 3; ++i) OnKeyDown(MainWindow, 'B', TRUE, 1, 0);  // style 3: fill 2
+            for (int i = 0; i < 3; ++i) {
+                SpriteRecord& card = SpriteTable[i];
+                card.x = card.prevX = c.start[i].x;
+                card.y = card.prevY = c.start[i].y;
+                card.dx = c.dx;
+                card.dy = c.dy;
+                card.frame = 0;
+            }
+            std::vector<Pos> drawn[3];
+            for (int n = 1; n <= 4; ++n) {
+                RenderFrame();
+                for (int i = 0; i < 3; ++i) drawn[i].push_back({SpriteTable[i].x, SpriteTable[i].y});
+                if (n < 3) continue;  // from the third frame on, each buffer has held cards
+                SurfaceImage front = ReadSurface(PrimarySurface);
+                for (int i = 0; i < 3; ++i) {
+                    // The front buffer last held this card two frames ago.
+                    Pos left = drawn[i][n - 3];
+                    ASSERT_NE(left, drawn[i][n - 1]) << c.what << ": the card did not move";
+                    int wrong = 0;
+                    for (int y = left.y - 16; y < left.y + 16; ++y)
+                        for (int x = left.x - 16; x < left.x + 48; ++x) wrong += front.at(x, y) != 2;
+                    EXPECT_EQ(wrong, 0) << c.what << ": card " << i << " left " << left << " in frame " << n;
+                }
+            }
+        });
+    }
+}
+
 TEST(Scene, CardTwoIsDrawnOverCardOne) {
     InFreshProcess([] {
         BringUp();

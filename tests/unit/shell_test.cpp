@@ -39,10 +39,14 @@ TEST(Shell, RunsFromStartToExitWritingNothingAndDeletingDebugLog) {
         std::fclose(log);
 
         Key(AfterFrames(10), VK_ESCAPE);
+        int framesSeen = 0;
+        OnFlip([&](uint64_t) { framesSeen += WindowVisible() && !CursorVisible(); });
         EXPECT_EQ(RunWinMain(), 0);
 
         EXPECT_EQ(Flips(), 10u);
+        EXPECT_EQ(framesSeen, 10) << "every frame is drawn in the shown window, the cursor hidden";
         EXPECT_FALSE(CursorVisible());
+        EXPECT_FALSE(WindowVisible());
         EXPECT_TRUE(MessageBoxes().empty());
         EXPECT_EQ(LiveObjects(), 0) << LiveObjectsOfKind(ObjectKind::DirectDraw) << " "
                                     << LiveObjectsOfKind(ObjectKind::Surface) << " "
@@ -194,14 +198,33 @@ TEST(Shell, SystemKeysGoToTheDefaultAndCommandNothing) {
         SysKey(AfterFrames(3), VK_SPACE);
         SysKey(AfterFrames(3), VK_ESCAPE);
         SysKey(AfterFrames(4), VK_F10, false);
+        SysKey(AfterFrames(4), VK_F4, false);  // F4 without Alt is no close
         Close(AfterFrames(20));
         EXPECT_EQ(RunWinMain(), 0);
-        EXPECT_EQ(win_DefWindowProcCount(WM_SYSKEYDOWN), 5);
+        EXPECT_EQ(win_DefWindowProcCount(WM_SYSKEYDOWN), 6);
+        EXPECT_EQ(win_DefWindowProcCount(WM_SYSCOMMAND), 0);
         EXPECT_EQ(win_DefWindowProcCount(WM_CLOSE), 1) << "ended before the close request";
         EXPECT_EQ(Flips(), 20u);
         EXPECT_EQ(BackgroundStyle, 0);
         EXPECT_EQ(ScreenWidth, 800);
         EXPECT_EQ(CallCount(Call::DirectDrawCreate), 1);
+    });
+}
+
+// Without a window manager nothing else turns Alt+F4 into a close: the
+// default window procedure does, as on Windows, and the program ends as on
+// any close.
+TEST(Shell, AltF4ClosesThroughTheSystemCommandAndEndsWithZero) {
+    InFreshProcess([] {
+        SysKey(AfterFrames(5), VK_F4);
+        SetTimeLimitMicros(10000000);
+        EXPECT_EQ(RunWinMain(), 0);
+        EXPECT_EQ(Flips(), 5u) << "ended on the frame after the key";
+        EXPECT_EQ(win_DefWindowProcCount(WM_SYSKEYDOWN), 1);
+        EXPECT_EQ(win_DefWindowProcCount(WM_SYSCOMMAND), 1);
+        EXPECT_EQ(win_DefWindowProcCount(WM_CLOSE), 1);
+        EXPECT_FALSE(WindowVisible());
+        EXPECT_EQ(LiveObjects(), 0);
     });
 }
 
