@@ -1,9 +1,12 @@
 # Sourced by the end-to-end scripts: what each of them does first, and the
-# tally of its checks.
-#   e2e_args <count> <usage> "$@"   exits with 2 and the usage unless there are <count> arguments
+# tally of its checks. Sourcing it turns on `set -u`.
+#   e2e_start <count> <usage> "$@"  exits with 2 and the usage unless there are
+#                                   <count> arguments; the last is the work folder,
+#                                   made empty (with run/ inside) as WORK
 #   need_tools <Debian packages> <tool>...   a failed check and exit 1 when a tool is missing
 #   pass <text>, fail <text>        one check
 #   finish                          exit 1 when any check failed, else 0
+set -u
 failures=0
 pass() { echo "PASS: $*"; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -17,13 +20,16 @@ finish() {
     exit 0
 }
 
-e2e_args() {
+e2e_start() {
     local count=$1 usage=$2
     shift 2
     if [ $# -ne "$count" ]; then
         echo "usage: $0 $usage" >&2
         exit 2
     fi
+    WORK=$(realpath -m "${!#}")
+    rm -rf "$WORK"
+    mkdir -p "$WORK/run"
 }
 
 need_tools() {

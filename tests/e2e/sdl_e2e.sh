@@ -4,17 +4,12 @@
 # what the program must show (sdl_shotcheck.py).
 #
 #   sdl_e2e.sh <velkaro binary> <work folder>
-set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/checks.sh"
-e2e_args 2 "<velkaro binary> <work folder>" "$@"
+e2e_start 2 "<velkaro binary> <work folder>" "$@"
 BIN=$(realpath "$1")
-WORK=$(realpath -m "$2")
 CHECK="$HERE/sdl_shotcheck.py"
 need_tools "xvfb, xdotool, imagemagick, x11-utils, python3" Xvfb xdotool import xdpyinfo python3
-
-rm -rf "$WORK"
-mkdir -p "$WORK/run"
 
 XVFB_PID=
 APP_PID=

@@ -5,18 +5,13 @@
 # frame total is read from screenshots of the counter panel (velkaro-panel).
 #
 #   sdl_wm_e2e.sh <velkaro binary> <velkaro-panel binary> <work folder>
-set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/checks.sh"
-e2e_args 3 "<velkaro binary> <velkaro-panel binary> <work folder>" "$@"
+e2e_start 3 "<velkaro binary> <velkaro-panel binary> <work folder>" "$@"
 BIN=$(realpath "$1")
 PANEL=$(realpath "$2")
-WORK=$(realpath -m "$3")
 need_tools "xvfb, openbox, wmctrl, x11-utils, xdotool, imagemagick" \
     Xvfb openbox wmctrl xmessage xwininfo xdotool import xdpyinfo
-
-rm -rf "$WORK"
-mkdir -p "$WORK/run"
 
 XVFB_PID= WM_PID= APP_PID= OTHER_PID=
 . "$HERE/stop_pid.sh"

@@ -6,12 +6,10 @@
 # variable that name no window.
 #
 #   xscreensaver_e2e.sh <build folder> <work folder>
-set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/checks.sh"
-e2e_args 2 "<build folder> <work folder>" "$@"
+e2e_start 2 "<build folder> <work folder>" "$@"
 BUILD=$(realpath "$1")
-WORK=$(realpath -m "$2")
 CHECK="$HERE/sdl_shotcheck.py"
 TEST_USER=velkaro-e2e
 need_tools "xvfb, xscreensaver, xdotool, x11-utils, imagemagick, python3, util-linux" \
@@ -45,8 +43,6 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-rm -rf "$WORK"
-mkdir -p "$WORK/run"
 # What the test user reads and writes lives where any user may go, whatever
 # folder the build is in (CI's may be under /root).
 SHARED=$(mktemp -d /tmp/velkaro-xscreensaver.XXXXXX)
