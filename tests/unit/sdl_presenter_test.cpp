@@ -74,7 +74,8 @@ enum class Fault { LockOnce, LocksAllFrame, SendOnce, TargetsReset, DeviceReset 
 class SdlPresenter : public ::testing::Test {
 protected:
     void SetUp() override {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        // Whatever the environment asks for: these tests need no display.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         for (int i = 0; i < 256; ++i) palette_[i] = {0, 0, 0, 0};
         palette_[1] = {255, 0, 0, 0};
