@@ -170,7 +170,7 @@ stop_app() {
 start_host() {
     python3 "$HERE/host_window.py" 200 150 400 300 >"$WORK/$1.txt" 2>&1 &
     HOST_PID=$!
-    for i in $(seq 50); do
+    for i in $(seq 100); do  # Python may be slow to start on a busy machine
         [ -s "$WORK/$1.txt" ] && break
         sleep 0.1
     done
