@@ -21,8 +21,9 @@ void Presenter::RendererReset(bool) { lost_ = true; }
 bool Presenter::Show(const Picture& picture) {
     // The damage of earlier frames is gone by now; the back end's copy of
     // the picture is whole.
-    if (lost_ && picture.width > 0 && picture.height > 0)
-        lost_ = !Convert(picture, {0, 0, picture.width, picture.height});
+    if (lost_)
+        lost_ = picture.width > 0 && picture.height > 0 &&
+                !Convert(picture, {0, 0, picture.width, picture.height});
     if (!Send()) lost_ = true;
     return !lost_;
 }
