@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
-#include <X11/Xproto.h>
 
 #include "xlib_borrow.h"
 
@@ -12,7 +11,7 @@ namespace hostwin {
 namespace {
 
 uint32_t HostId = 0;
-volatile bool HostGone = false;
+bool HostGone = false;
 XErrorHandler OtherErrors = nullptr;
 
 bool XFailed = false;

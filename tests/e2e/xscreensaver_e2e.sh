@@ -143,10 +143,17 @@ wait "$DAEMON_PID" 2>/dev/null
 DAEMON_PID=
 
 # Starts the installed program with XSCREENSAVER_WINDOW=$2 and, if given,
-# VELKARO_PRESENTER=$3; output in files named $1.
+# the presenter $3: surface or texture, or dri for the automatic choice told
+# that the server offers direct rendering (OpenGL is tried, found to run on
+# the CPU and dropped, as on most virtual machines); output in files named $1.
 start_app() {
-    (cd "$WORK/run" && exec env -u WAYLAND_DISPLAY -u VELKARO_PRESENTER SDL_VIDEODRIVER=x11 \
-        XSCREENSAVER_WINDOW="$2" ${3:+VELKARO_PRESENTER=$3} \
+    local choice=()
+    case ${3:-} in
+    dri) choice=(VELKARO_DIRECT_RENDERING=1) ;;
+    ?*) choice=("VELKARO_PRESENTER=$3") ;;
+    esac
+    (cd "$WORK/run" && exec env -u WAYLAND_DISPLAY -u VELKARO_PRESENTER -u VELKARO_DIRECT_RENDERING \
+        SDL_VIDEODRIVER=x11 XSCREENSAVER_WINDOW="$2" "${choice[@]}" \
         "$DEST/usr/bin/velkaro" --root >"$WORK/$1.out" 2>"$WORK/$1.err") &
     APP_PID=$!
 }
@@ -179,8 +186,9 @@ start_host() {
 
 # --- a small window of someone else's, as the settings' preview is ------------
 start_host host
-# Both presenters: the texture one needs the window fit for OpenGL.
-for presenter in surface texture; do
+# Each presenter: the texture one needs the window fit for OpenGL, and the
+# surface one must still show after an OpenGL renderer came and went.
+for presenter in surface texture dri; do
     [[ "$host" == 0x* ]] || break
     name="hosted-$presenter"
     before=$(top_windows)
