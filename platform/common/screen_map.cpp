@@ -66,8 +66,10 @@ int FirstOffset(int p, int extent, int size) {
     return int((n + d - 1) / d);
 }
 
-}  // namespace
-
+// The screen pixels that show picture pixels [from, to) along one axis of a
+// picture of `size` pixels drawn `extent` pixels long from `origin`: those
+// whose nearest picture pixel (as PictureFromScreen samples) lies in range.
+// Returns the half-open screen range through *first and *last.
 void ScreenSpan(int from, int to, int origin, int extent, int size, int* first, int* last) {
     if (from < 0) from = 0;
     if (to > size) to = size;
@@ -78,6 +80,8 @@ void ScreenSpan(int from, int to, int origin, int extent, int size, int* first, 
     *first = origin + FirstOffset(from, extent, size);
     *last = origin + FirstOffset(to, extent, size);
 }
+
+}  // namespace
 
 PixelRect ScreenRectOf(const PixelRect& rect, int pictureWidth, int pictureHeight, int left, int top,
                        int right, int bottom) {

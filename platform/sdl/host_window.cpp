@@ -1,11 +1,18 @@
 #include "host_window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include "xlib_borrow.h"
 
+namespace hostwin {
+
 namespace {
+
+uint32_t HostId = 0;
+bool HostGone = false;
+XErrorHandler OtherErrors = nullptr;
 
 bool XFailed = false;
 
@@ -36,8 +43,21 @@ bool WindowExists(uint32_t id) {
     return exists && !XFailed;
 }
 
+// The host destroys its window when it is done with it (the settings'
+// preview does as the user moves through the list), and our drawing may
+// reach the server after that: such a request failing ends the session as
+// the window's going does. Any other error is Xlib's to report as usual.
+int OnXError(Display* display, XErrorEvent* error) {
+    if (!HostGone && error->resourceid == HostId &&
+        (error->error_code == BadWindow || error->error_code == BadDrawable))
+        HostGone = true;
+    if (HostGone) return 0;
+    return OtherErrors ? OtherErrors(display, error) : 0;
+}
+
 // Keys, the mouse and the focus belong to the host: the daemon ends us with
-// SIGTERM, and in the settings' preview a passing mouse must not.
+// SIGTERM, and in the settings' preview a passing mouse must not. The
+// window's destruction arrives as an X event of its own.
 int LeaveInputToHost(void*, SDL_Event* event) {
     switch (event->type) {
     case SDL_KEYDOWN:
@@ -50,17 +70,36 @@ int LeaveInputToHost(void*, SDL_Event* event) {
     case SDL_WINDOWEVENT:
         return event->window.event != SDL_WINDOWEVENT_FOCUS_GAINED &&
                event->window.event != SDL_WINDOWEVENT_FOCUS_LOST;
+    case SDL_SYSWMEVENT: {
+        const XEvent& x = event->syswm.msg->msg.x11.event;
+        if (x.type == DestroyNotify && x.xdestroywindow.window == HostId) HostGone = true;
+        return 0;
+    }
     default: return 1;
     }
 }
 
+// SDL asks for no events of a window it did not make; its destruction is
+// the one we need.
+void WatchDestruction(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    auto attributes = sdlxlib::Find<Status (*)(Display*, Window, XWindowAttributes*)>("XGetWindowAttributes");
+    auto select = sdlxlib::Find<int (*)(Display*, Window, long)>("XSelectInput");
+    auto handle = sdlxlib::Find<XErrorHandler (*)(XErrorHandler)>("XSetErrorHandler");
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !attributes || !select ||
+        !handle)
+        return;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    XWindowAttributes found;
+    long mask = attributes(info.info.x11.display, HostId, &found) ? found.your_event_mask : 0;
+    select(info.info.x11.display, HostId, mask | StructureNotifyMask);
+    OtherErrors = handle(OnXError);
+}
+
 }  // namespace
 
-SDL_Window* HostWindow() {
-    static bool tried = false;
-    static SDL_Window* window = nullptr;
-    if (tried || !SDL_WasInit(SDL_INIT_VIDEO)) return window;
-    tried = true;
+SDL_Window* Adopt() {
     const char* text = SDL_getenv("XSCREENSAVER_WINDOW");
     if (!text) return nullptr;
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -68,7 +107,7 @@ SDL_Window* HostWindow() {
         SDL_Log("XSCREENSAVER_WINDOW needs the x11 video driver; running full screen");
         return nullptr;
     }
-    uint32_t id = hostwin::HostWindowId(text);
+    uint32_t id = HostWindowId(text);
     if (!id || !WindowExists(id)) {
         SDL_Log("XSCREENSAVER_WINDOW=%s names no window; running full screen", text);
         return nullptr;
@@ -76,11 +115,17 @@ SDL_Window* HostWindow() {
     // The texture presenter's OpenGL renderer would otherwise have SDL
     // re-create the window first, a path meant for windows of its own.
     SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
-    window = SDL_CreateWindowFrom(reinterpret_cast<void*>(uintptr_t(id)));
+    SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<void*>(uintptr_t(id)));
     if (!window) {
         SDL_Log("XSCREENSAVER_WINDOW=%s: %s", text, SDL_GetError());
         return nullptr;
     }
+    HostId = id;
     SDL_SetEventFilter(LeaveInputToHost, nullptr);
+    WatchDestruction(window);
     return window;
 }
+
+bool Gone() { return HostGone; }
+
+}  // namespace hostwin

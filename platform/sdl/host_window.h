@@ -12,8 +12,15 @@ namespace hostwin {
 // which leaves the program on its own full-screen window.
 uint32_t HostWindowId(const char* text);
 
-}  // namespace hostwin
+// The window XSCREENSAVER_WINDOW names, as an SDL window, or null when it
+// names none. Called once, as SDL's video starts; from then on keys, the
+// mouse and the focus are left to the host, and the window's going away is
+// watched for. Nothing about the window changes but its pixels, and it is
+// the host's to destroy.
+SDL_Window* Adopt();
 
-// The host's window as an SDL window once video is up, or null when the
-// variable names no window. Nothing about it changes but its pixels.
-SDL_Window* HostWindow();
+// Whether the adopted window went away: destroyed, or gone as far as the X
+// server's answers to our drawing show.
+bool Gone();
+
+}  // namespace hostwin

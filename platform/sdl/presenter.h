@@ -2,7 +2,8 @@
 // an SDL renderer's streaming texture, for GPUs, and the window's own
 // framebuffer scaled into by the CPU, for displays without one (where the
 // renderer would be a software rasteriser recompositing the whole window).
-// Both convert and send only the parts of the picture that changed.
+// Both convert and send only the parts of the picture that changed, and all
+// of it once anything on the way may have been lost.
 #pragma once
 #include <SDL.h>
 
@@ -15,12 +16,24 @@
 
 namespace sdlpresent {
 
-// The picture as last presented, whole, so that a presenter can redraw
-// everything when the window changes.
+// The picture as last presented, whole: the back end's copy, from which a
+// presenter redraws what the window or the renderer lost.
 struct Picture {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;  // width * height
 };
+
+// The SDL calls that can lose an update on its way to the window; tests
+// put failing ones in their place.
+struct SdlCalls {
+    SDL_Texture* (*CreateTexture)(SDL_Renderer*, Uint32, int, int, int);
+    int (*LockTexture)(SDL_Texture*, const SDL_Rect*, void**, int*);
+    int (*RenderCopy)(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_Rect*);
+    int (*LockSurface)(SDL_Surface*);
+    int (*UpdateWindowSurface)(SDL_Window*);
+    int (*UpdateWindowSurfaceRects)(SDL_Window*, const SDL_Rect*, int);
+};
+extern const SdlCalls Sdl;
 
 class Presenter {
 public:
@@ -33,25 +46,42 @@ public:
     // brings the whole picture as damage.
     virtual void SetPalette(const PALETTEENTRY* palette) = 0;
     // Convert these parts of the picture, for the next Show.
-    virtual void Update(const Picture& picture, const DamageRegion& damage) = 0;
+    void Update(const Picture& picture, const DamageRegion& damage);
     // The window changed size: place the picture again, bars included.
     virtual void Relayout(const Picture& picture) = 0;
     // The window's content was lost (exposure): the next Show sends it all.
     virtual void WindowExposed() = 0;
-    // Put what was converted on the window.
-    virtual void Show() = 0;
+    // The renderer lost its targets or, with `device`, its device and every
+    // texture: the next Show converts and sends it all.
+    virtual void RendererReset(bool device);
+    // Put what was converted on the window, after converting the whole
+    // picture if anything was lost since the last Show. False when some of
+    // it may not have arrived; the next Show sends it all again.
+    bool Show(const Picture& picture);
+
+protected:
+    // Convert one rectangle of the picture; false when it was not.
+    virtual bool Convert(const Picture& picture, const DamageRect& rect) = 0;
+    // Send what was converted to the window; false when it may not show it.
+    virtual bool Send() = 0;
+    // Something on the way was lost: the next Show redraws everything.
+    void Lost() { lost_ = true; }
+
+private:
+    bool lost_ = false;
 };
 
-// Null where the window cannot be presented to that way. With
-// acceptSoftware false, a renderer that draws on the CPU counts as failure.
-Presenter* CreateTexturePresenter(SDL_Window* window, bool acceptSoftware);
-Presenter* CreateSurfacePresenter(SDL_Window* window);
+// The texture presenter over a renderer made for the window, which it then
+// owns; the surface presenter, null where the window's framebuffer is not
+// 32 bits a pixel.
+Presenter* NewTexturePresenter(SDL_Renderer* renderer, bool vsync, const SdlCalls& sdl = Sdl);
+Presenter* NewSurfacePresenter(SDL_Window* window, const SdlCalls& sdl = Sdl);
 
 // The presenter VELKARO_PRESENTER asks for, or the best one for the display.
 Presenter* ChoosePresenter(SDL_Window* window);
 
-// 32-bit pixels of each palette index in the given format; a grey ramp
-// while there is no palette.
+// 32-bit pixels of each palette index in the given format (ARGB8888 when
+// null); a grey ramp while there is no palette.
 void BuildLookup(const PALETTEENTRY* palette, const SDL_PixelFormat* format, uint32_t lookup[256]);
 
 }  // namespace sdlpresent

@@ -46,4 +46,35 @@ bool SoftwareRasteriser(const char* glRenderer) {
     return false;
 }
 
+bool RendererOnCpu(const RendererFacts& renderer) {
+    return !renderer.accelerated || SameText(renderer.name, "software") ||
+           SoftwareRasteriser(renderer.glRenderer);
+}
+
+namespace {
+
+// The texture presenter; with acceptCpu false only where a GPU draws.
+bool MakeTexture(PresenterSteps& steps, bool acceptCpu) {
+    RendererFacts renderer = steps.MakeRenderer(true);
+    if (!renderer.made && acceptCpu) renderer = steps.MakeRenderer(false);
+    if (!renderer.made) return false;
+    if (!acceptCpu && RendererOnCpu(renderer)) {
+        steps.DropRenderer();
+        return false;
+    }
+    return steps.KeepRenderer();
+}
+
+}  // namespace
+
+bool ChoosePresenter(PresenterKind asked, PresenterSteps& steps) {
+    switch (asked) {
+    case PresenterKind::Texture: return MakeTexture(steps, true) || steps.MakeSurface();
+    case PresenterKind::Surface: return steps.MakeSurface() || MakeTexture(steps, true);
+    case PresenterKind::Automatic: break;
+    }
+    if (steps.DirectRendering() && MakeTexture(steps, false)) return true;
+    return steps.MakeSurface() || MakeTexture(steps, true);
+}
+
 }  // namespace sdlpresent

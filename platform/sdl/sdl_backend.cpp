@@ -41,11 +41,13 @@ bool DisplayOpen = false;
 bool WantVisible = false;
 bool WantCursor = true;
 
-SDL_Window* Window = nullptr;
+SDL_Window* Host = nullptr;    // the window a host gave us, never ours to destroy
+SDL_Window* Window = nullptr;  // the window presented to: the host's or our own
 sdlpresent::Presenter* Presenter = nullptr;
 sdlpresent::Picture Picture;                // the picture as last presented; 0x0 before a mode
 screenmap::PixelRect MouseRect{0, 0, 0, 0};   // in window coordinates, as events give them
 bool ScreenCurrent = true;  // the window shows everything presented
+bool HostEndSeen = false;   // the host's window went, and the program was told
 
 bool VsyncTrusted = false;
 int FastFlips = 0;
@@ -71,13 +73,16 @@ bool StartVideo() {
     }
     VideoUp = true;
     sdlsession::Watch(driver);
+    Host = hostwin::Adopt();
     // The program never says when it is done with the display for good.
     std::atexit([] {
         delete Presenter;
-        if (Window) SDL_DestroyWindow(Window);
+        if (Window && Window != Host) SDL_DestroyWindow(Window);
         Presenter = nullptr;
         Window = nullptr;
-        SDL_Quit();
+        // SDL's farewell to a window that is gone fails once SDL has put
+        // back Xlib's error handler, which ends the process with 1.
+        if (!hostwin::Gone()) SDL_Quit();
     });
     return true;
 }
@@ -97,9 +102,11 @@ void KeepCursor() {
         SDL_WarpMouseInWindow(Window, wx, wy);
 }
 
+// A show that may have lost something leaves the screen marked stale, so
+// the next pump of events tries again with the whole picture.
 void Show() {
-    Presenter->Show();
-    ScreenCurrent = true;
+    if (hostwin::Gone()) return;
+    ScreenCurrent = Presenter->Show(Picture);
 }
 
 // A flip waits for the retrace, as on the hardware; where vsync is missing
@@ -201,6 +208,11 @@ void bk_PumpEvents() {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) closing = true;
             OnWindowEvent(event.window);
             break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            if (Presenter) Presenter->RendererReset(event.type == SDL_RENDER_DEVICE_RESET);
+            ScreenCurrent = false;
+            break;
         case SDL_QUIT:
             // Also what SIGINT and SIGTERM become: end as the desktop's close does.
             if (!closing) win_PostInput(WM_CLOSE, 0, 0);
@@ -209,8 +221,11 @@ void bk_PumpEvents() {
         default: break;
         }
     }
-    // A hang-up ends it as SIGTERM does.
-    if (sdlsession::HangUpRequested() && !closing) win_PostInput(WM_CLOSE, 0, 0);
+    // A hang-up ends it as SIGTERM does, and so does the host's window going
+    // away: there is nothing left to draw in.
+    bool hostEnds = !HostEndSeen && hostwin::Gone();
+    HostEndSeen = HostEndSeen || hostEnds;
+    if ((sdlsession::HangUpRequested() || hostEnds) && !closing) win_PostInput(WM_CLOSE, 0, 0);
     if (DisplayOpen && !ScreenCurrent) Show();
 }
 
@@ -220,8 +235,8 @@ void bk_ScreenSize(int* width, int* height) {
     *width = 800;
     *height = 600;
     if (!StartVideo()) return;
-    if (SDL_Window* host = HostWindow()) {
-        SDL_GetWindowSize(host, width, height);
+    if (Host) {
+        SDL_GetWindowSize(Host, width, height);
         return;
     }
     SDL_DisplayMode mode;
@@ -235,7 +250,7 @@ void bk_ScreenSize(int* width, int* height) {
 
 void bk_ShowWindow(bool visible) {
     WantVisible = visible;
-    if (!Window || Window == HostWindow()) return;  // the host shows it
+    if (!Window || Window == Host) return;  // the host shows it
     if (visible) {
         SDL_ShowWindow(Window);
         SDL_RaiseWindow(Window);
@@ -247,7 +262,7 @@ void bk_ShowWindow(bool visible) {
 
 void bk_ShowCursor(bool visible) {
     WantCursor = visible;
-    if (VideoUp && !HostWindow()) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    if (VideoUp && !Host) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
 bool bk_OpenDisplay() {
@@ -258,14 +273,14 @@ bool bk_OpenDisplay() {
         // acts on the full-screen request.
         SDL_Rect bounds{0, 0, 800, 600};
         SDL_GetDisplayBounds(0, &bounds);
-        Window = HostWindow();
+        Window = Host;
         if (!Window)
             Window = SDL_CreateWindow("Velkaro", bounds.x, bounds.y, bounds.w, bounds.h,
                                       SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
                                           SDL_WINDOW_HIDDEN);
         if (!Window) return false;
         if (!CreatePresenter()) {
-            SDL_DestroyWindow(Window);
+            if (Window != Host) SDL_DestroyWindow(Window);
             Window = nullptr;
             return false;
         }

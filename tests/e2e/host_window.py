@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Maps a plain X window with no children, as a screen saver daemon's
-preview is, prints its id in hex and keeps it until killed.
+preview is, prints its id in hex and keeps it until killed. SIGUSR1
+destroys the window while the connection stays, as a settings dialog does
+with its preview.
 
   host_window.py X Y WIDTH HEIGHT
 """
@@ -19,6 +21,8 @@ X.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
                                   ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
 X.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 X.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+X.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+SIGNALS = {signal.SIGTERM, signal.SIGINT, signal.SIGUSR1}
 
 
 def main(argv):
@@ -33,9 +37,11 @@ def main(argv):
     X.XMapWindow(display, window)
     X.XSync(display, 0)
     print("0x%x" % window, flush=True)
-    signal.sigwait({signal.SIGTERM, signal.SIGINT})
+    while signal.sigwait(SIGNALS) == signal.SIGUSR1:
+        X.XDestroyWindow(display, window)
+        X.XSync(display, 0)
 
 
 if __name__ == "__main__":
-    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM, signal.SIGINT})
+    signal.pthread_sigmask(signal.SIG_BLOCK, SIGNALS)
     main(sys.argv)

@@ -4,35 +4,17 @@
 # what the program must show (sdl_shotcheck.py).
 #
 #   sdl_e2e.sh <velkaro binary> <work folder>
-set -u
-
-if [ $# -ne 2 ]; then
-    echo "usage: $0 <velkaro binary> <work folder>" >&2
-    exit 2
-fi
-BIN=$(realpath "$1")
-WORK=$(realpath -m "$2")
 HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/checks.sh"
+e2e_start 2 "<velkaro binary> <work folder>" "$@"
+BIN=$(realpath "$1")
 CHECK="$HERE/sdl_shotcheck.py"
-
-failures=0
-pass() { echo "PASS: $*"; }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-for tool in Xvfb xdotool import xdpyinfo python3; do
-    if ! command -v "$tool" >/dev/null; then
-        fail "$tool is not installed (Debian: xvfb, xdotool, imagemagick, x11-utils, python3)"
-        exit 1
-    fi
-done
-
-rm -rf "$WORK"
-mkdir -p "$WORK/run"
+need_tools "xvfb, xdotool, imagemagick, x11-utils, python3" Xvfb xdotool import xdpyinfo python3
 
 XVFB_PID=
 APP_PID=
-DISPLAY_NUM=
 . "$HERE/stop_pid.sh"
+. "$HERE/xvfb.sh"
 cleanup() {
     [ -n "$APP_PID" ] && stop_pid "$APP_PID"
     [ -n "$XVFB_PID" ] && stop_pid "$XVFB_PID"
@@ -42,24 +24,13 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# Starts Xvfb with one screen of the given size on a display number the
-# server picks itself, so that runs side by side never share one.
+# Xvfb with one screen of the given size, as DISPLAY.
 start_x() {
-    local size=$1 fdfile="$WORK/xvfb-$1.display" tries
-    rm -f "$fdfile"
-    Xvfb -displayfd 9 -screen 0 "${size}x24" -nolisten tcp -noreset 9>"$fdfile" >"$WORK/xvfb-$size.log" 2>&1 &
-    XVFB_PID=$!
-    for tries in $(seq 100); do
-        kill -0 "$XVFB_PID" 2>/dev/null || break
-        if [ -s "$fdfile" ]; then
-            DISPLAY_NUM=$(head -n1 "$fdfile" | tr -d '[:space:]')
-            export DISPLAY=":$DISPLAY_NUM"
-            xdpyinfo >/dev/null 2>&1 && return 0
-        fi
-        sleep 0.1
-    done
-    kill "$XVFB_PID" 2>/dev/null
-    wait "$XVFB_PID" 2>/dev/null
+    local display
+    if xvfb_start "$1" XVFB_PID display "$WORK/xvfb-$1.log"; then
+        export DISPLAY=$display
+        return 0
+    fi
     XVFB_PID=
     return 1
 }
@@ -69,10 +40,11 @@ stop_x() {
     unset DISPLAY
 }
 
-# Starts the program in the run folder with its output in files named $1.
+# Starts the program in the run folder with its output in files named $1,
+# and with the environment assignments that follow, if any.
 start_app() {
     local name=$1
-    (cd "$WORK/run" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$BIN" \
+    (cd "$WORK/run" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "${@:2}" "$BIN" \
         >"$WORK/$name.out" 2>"$WORK/$name.err") &
     APP_PID=$!
     local i
@@ -178,6 +150,39 @@ if start_x 800x600; then
         fail "no window for the Esc run"
     fi
 
+    # Alt+F4 closes the window as Windows' default window procedure does,
+    # with no window manager to ask.
+    xdotool mousemove 400 300
+    if start_app altf4; then
+        key alt+F4
+        wait_app 2
+        [ "$APP_RC" = 0 ] && pass "Alt+F4 ends it with exit code 0, no window manager running" ||
+            fail "Alt+F4: exit code $APP_RC (124: still running)"
+    else
+        fail "no window for the Alt+F4 run"
+    fi
+
+    # As on most virtual machines: the server offers direct rendering, the
+    # OpenGL renderer made for the texture turns out to run on the CPU, and
+    # is dropped for the window's own framebuffer.
+    if [ -z "${VELKARO_PRESENTER:-}" ]; then
+        xdotool mousemove 100 100
+        if start_app dri VELKARO_DIRECT_RENDERING=1; then
+            grep -qE 'libGL|libGLX' "/proc/$APP_PID/maps" && pass "with direct rendering OpenGL is tried first" ||
+                fail "with VELKARO_DIRECT_RENDERING=1 OpenGL was never loaded"
+            shot dri start && pass "then the framebuffer shows the cards on black" ||
+                fail "start screen after the OpenGL renderer was dropped (see $WORK/dri.ppm)"
+            key b
+            shot dri-style1 style 1 800 600 && pass "and keeps showing what changes: B, panel shows 800 600" ||
+                fail "style 1 after the OpenGL renderer was dropped (see $WORK/dri-style1.ppm)"
+            key Escape
+            wait_app 5
+            [ "$APP_RC" = 0 ] || fail "direct rendering run: exit code $APP_RC"
+        else
+            fail "no window with VELKARO_DIRECT_RENDERING=1 (stderr: $(head -c 300 "$WORK/dri.err"))"
+        fi
+    fi
+
     # SDL reports SIGTERM as a quit request, which the window gets as WM_CLOSE;
     # a hang-up (the terminal or the session closing) ends it the same way.
     for sig in TERM HUP; do
@@ -247,8 +252,4 @@ else
     fail "stderr without a display: $(head -c 300 "$WORK/nodisplay.err")"
 fi
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "all checks passed"
+finish

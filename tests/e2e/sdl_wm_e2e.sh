@@ -5,33 +5,17 @@
 # frame total is read from screenshots of the counter panel (velkaro-panel).
 #
 #   sdl_wm_e2e.sh <velkaro binary> <velkaro-panel binary> <work folder>
-set -u
-
-if [ $# -ne 3 ]; then
-    echo "usage: $0 <velkaro binary> <velkaro-panel binary> <work folder>" >&2
-    exit 2
-fi
 HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/checks.sh"
+e2e_start 3 "<velkaro binary> <velkaro-panel binary> <work folder>" "$@"
 BIN=$(realpath "$1")
 PANEL=$(realpath "$2")
-WORK=$(realpath -m "$3")
-
-failures=0
-pass() { echo "PASS: $*"; }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-for tool in Xvfb openbox wmctrl xmessage xwininfo xdotool import; do
-    if ! command -v "$tool" >/dev/null; then
-        fail "$tool is not installed (Debian: xvfb, openbox, wmctrl, x11-utils, xdotool, imagemagick)"
-        exit 1
-    fi
-done
-
-rm -rf "$WORK"
-mkdir -p "$WORK/run"
+need_tools "xvfb, openbox, wmctrl, x11-utils, xdotool, imagemagick" \
+    Xvfb openbox wmctrl xmessage xwininfo xdotool import xdpyinfo
 
 XVFB_PID= WM_PID= APP_PID= OTHER_PID=
 . "$HERE/stop_pid.sh"
+. "$HERE/xvfb.sh"
 cleanup() {
     local pid
     for pid in "$APP_PID" "$OTHER_PID" "$WM_PID" "$XVFB_PID"; do
@@ -42,28 +26,14 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-finish() {
-    if [ "$failures" -gt 0 ]; then
-        echo "$failures check(s) failed"
-        exit 1
-    fi
-    echo "all checks passed"
-    exit 0
-}
-
 # An 800x600 screen shows the program's picture pixel for pixel, so the
 # panel reads straight off the screenshot.
-Xvfb -displayfd 9 -screen 0 800x600x24 -nolisten tcp -noreset 9>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do
-    [ -s "$WORK/display" ] && break
-    sleep 0.1
-done
-if [ ! -s "$WORK/display" ]; then
+if ! xvfb_start 800x600 XVFB_PID display "$WORK/xvfb.log"; then
+    XVFB_PID=
     fail "Xvfb did not start"
     finish
 fi
-export DISPLAY=":$(head -n1 "$WORK/display" | tr -d '[:space:]')"
+export DISPLAY=$display
 
 openbox >"$WORK/openbox.log" 2>&1 &
 WM_PID=$!

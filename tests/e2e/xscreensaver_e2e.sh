@@ -2,31 +2,19 @@
 # The installed program as an xscreensaver hack: the real daemon under Xvfb,
 # run by an ordinary user (the daemon refuses root; as root this creates the
 # user velkaro-e2e when missing), then the program in a window named by
-# XSCREENSAVER_WINDOW, and values of it that name no window.
+# XSCREENSAVER_WINDOW, that window destroyed under it, and values of the
+# variable that name no window.
 #
 #   xscreensaver_e2e.sh <build folder> <work folder>
-set -u
-
-if [ $# -ne 2 ]; then
-    echo "usage: $0 <build folder> <work folder>" >&2
-    exit 2
-fi
-BUILD=$(realpath "$1")
-WORK=$(realpath -m "$2")
 HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/checks.sh"
+e2e_start 2 "<build folder> <work folder>" "$@"
+BUILD=$(realpath "$1")
 CHECK="$HERE/sdl_shotcheck.py"
 TEST_USER=velkaro-e2e
-
-failures=0
-pass() { echo "PASS: $*"; }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-for tool in Xvfb xscreensaver xscreensaver-command xdotool xwininfo import python3 setpriv; do
-    if ! command -v "$tool" >/dev/null; then
-        fail "$tool is not installed (Debian: xvfb, xscreensaver, xdotool, x11-utils, imagemagick, python3, util-linux)"
-        exit 1
-    fi
-done
+need_tools "xvfb, xscreensaver, xdotool, x11-utils, imagemagick, python3, util-linux" \
+    Xvfb xscreensaver xscreensaver-command xdotool xwininfo xdpyinfo import python3 setpriv
+. "$HERE/xvfb.sh"
 
 SHARED=
 XVFB_PID=
@@ -55,8 +43,6 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-rm -rf "$WORK"
-mkdir -p "$WORK/run"
 # What the test user reads and writes lives where any user may go, whatever
 # folder the build is in (CI's may be under /root).
 SHARED=$(mktemp -d /tmp/velkaro-xscreensaver.XXXXXX)
@@ -85,20 +71,13 @@ else
     as_user() { exec env HOME="$SHARED/home" "$@"; }
 fi
 
-
-# Xvfb as the test user, on a display it picks.
-( as_user Xvfb -displayfd 9 -screen 0 800x600x24 -nolisten tcp -noreset ) 9>"$WORK/display" \
-    >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for i in $(seq 100); do
-    [ -s "$WORK/display" ] && break
-    sleep 0.1
-done
-if [ ! -s "$WORK/display" ]; then
+# Xvfb as the test user.
+if ! xvfb_start 800x600 XVFB_PID display "$WORK/xvfb.log" as_user; then
+    XVFB_PID=
     fail "Xvfb did not start: $(tail -3 "$WORK/xvfb.log")"
     exit 1
 fi
-export DISPLAY=":$(head -n1 "$WORK/display" | tr -d '[:space:]')"
+export DISPLAY=$display
 xdotool mousemove 100 100
 
 . "$HERE/shot.sh"
@@ -164,10 +143,17 @@ wait "$DAEMON_PID" 2>/dev/null
 DAEMON_PID=
 
 # Starts the installed program with XSCREENSAVER_WINDOW=$2 and, if given,
-# VELKARO_PRESENTER=$3; output in files named $1.
+# the presenter $3: surface or texture, or dri for the automatic choice told
+# that the server offers direct rendering (OpenGL is tried, found to run on
+# the CPU and dropped, as on most virtual machines); output in files named $1.
 start_app() {
-    (cd "$WORK/run" && exec env -u WAYLAND_DISPLAY -u VELKARO_PRESENTER SDL_VIDEODRIVER=x11 \
-        XSCREENSAVER_WINDOW="$2" ${3:+VELKARO_PRESENTER=$3} \
+    local choice=()
+    case ${3:-} in
+    dri) choice=(VELKARO_DIRECT_RENDERING=1) ;;
+    ?*) choice=("VELKARO_PRESENTER=$3") ;;
+    esac
+    (cd "$WORK/run" && exec env -u WAYLAND_DISPLAY -u VELKARO_PRESENTER -u VELKARO_DIRECT_RENDERING \
+        SDL_VIDEODRIVER=x11 XSCREENSAVER_WINDOW="$2" "${choice[@]}" \
         "$DEST/usr/bin/velkaro" --root >"$WORK/$1.out" 2>"$WORK/$1.err") &
     APP_PID=$!
 }
@@ -186,16 +172,23 @@ stop_app() {
     APP_PID=
 }
 
+# Starts a host window like the settings' preview at 200,150, 400x300, as
+# HOST_PID; sets host to its id, empty when it did not appear.
+start_host() {
+    python3 "$HERE/host_window.py" 200 150 400 300 >"$WORK/$1.txt" 2>&1 &
+    HOST_PID=$!
+    for i in $(seq 100); do  # Python may be slow to start on a busy machine
+        [ -s "$WORK/$1.txt" ] && break
+        sleep 0.1
+    done
+    host=$(head -n1 "$WORK/$1.txt" | grep '^0x')
+}
+
 # --- a small window of someone else's, as the settings' preview is ------------
-python3 "$HERE/host_window.py" 200 150 400 300 >"$WORK/host.txt" 2>&1 &
-HOST_PID=$!
-for i in $(seq 50); do
-    [ -s "$WORK/host.txt" ] && break
-    sleep 0.1
-done
-host=$(head -n1 "$WORK/host.txt")
-# Both presenters: the texture one needs the window fit for OpenGL.
-for presenter in surface texture; do
+start_host host
+# Each presenter: the texture one needs the window fit for OpenGL, and the
+# surface one must still show after an OpenGL renderer came and went.
+for presenter in surface texture dri; do
     [[ "$host" == 0x* ]] || break
     name="hosted-$presenter"
     before=$(top_windows)
@@ -228,6 +221,40 @@ kill "$HOST_PID" 2>/dev/null
 wait "$HOST_PID" 2>/dev/null
 HOST_PID=
 
+# --- the host destroys its window under it, as the settings' preview does ----
+for presenter in surface texture; do
+    name="destroyed-$presenter"
+    start_host "host-$name"
+    if [ -z "$host" ]; then
+        fail "$presenter: no host window: $(head -c 300 "$WORK/host-$name.txt")"
+        continue
+    fi
+    xdotool mousemove 100 100
+    start_app "$name" "$host" "$presenter"
+    sleep 2  # frames under way
+    if kill -0 "$APP_PID" 2>/dev/null; then
+        kill -USR1 "$HOST_PID"  # XDestroyWindow, the connection staying
+        if gone_within "$APP_PID" 1; then
+            wait "$APP_PID"
+            rc=$?
+            APP_PID=
+            [ "$rc" = 0 ] && [ ! -s "$WORK/$name.err" ] &&
+                pass "$presenter: the host window destroyed ends it within 1 s, silently, with exit code 0" ||
+                fail "$presenter: host window destroyed: exit code $rc, stderr: $(head -c 300 "$WORK/$name.err")"
+        else
+            stop_app
+            fail "$presenter: still running 1 s after the host window was destroyed"
+        fi
+    else
+        wait "$APP_PID"
+        APP_PID=
+        fail "$presenter: it ended before its host window did: $(head -c 300 "$WORK/$name.err")"
+    fi
+    kill "$HOST_PID" 2>/dev/null
+    wait "$HOST_PID" 2>/dev/null
+    HOST_PID=
+done
+
 # --- values that name no window: full screen as usual -------------------------
 for value in garbage 0x7fffffff; do
     xdotool mousemove 100 100
@@ -247,8 +274,4 @@ for value in garbage 0x7fffffff; do
     [ "$APP_RC" = 0 ] || fail "XSCREENSAVER_WINDOW=$value: exit code $APP_RC"
 done
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "all checks passed"
+finish

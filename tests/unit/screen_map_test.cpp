@@ -102,34 +102,32 @@ TEST(SdlScreenMap, EnlargedPicturesMapBackToTheSamePixelAndCoverEveryPixel) {
     }
 }
 
-TEST(SdlScreenMap, StretchedModeUsesWholeRowsPerPictureRow) {
-    // 320x200 on 800x600: three screen rows per picture row, 2.5 columns per column.
-    PixelRect r = PictureRect(320, 200, 800, 600);
-    int px, py;
-    PictureFromScreen(r, 320, 200, 0, 2, &px, &py);
-    EXPECT_EQ(py, 0);
-    PictureFromScreen(r, 320, 200, 0, 3, &px, &py);
-    EXPECT_EQ(py, 1);
-    PictureFromScreen(r, 320, 200, 799, 599, &px, &py);
-    EXPECT_EQ(px, 319);
-    EXPECT_EQ(py, 199);
-    PictureFromScreen(r, 320, 200, 5, 0, &px, &py);
-    EXPECT_EQ(px, 2);
-}
-
-TEST(SdlScreenMap, PositionsInTheBarsClampToTheNearestEdge) {
-    PixelRect r = PictureRect(320, 200, 1280, 800);  // {106, 0, 1067, 800}
-    int px, py;
-    PictureFromScreen(r, 320, 200, 0, 400, &px, &py);
-    EXPECT_EQ(px, 0);
-    PictureFromScreen(r, 320, 200, 105, 400, &px, &py);
-    EXPECT_EQ(px, 0);
-    PictureFromScreen(r, 320, 200, 1279, 400, &px, &py);
-    EXPECT_EQ(px, 319);
-    PictureFromScreen(r, 320, 200, 600, -5, &px, &py);
-    EXPECT_EQ(py, 0);
-    PictureFromScreen(r, 320, 200, 600, 5000, &px, &py);
-    EXPECT_EQ(py, 199);
+// 320x200 on 800x600 fills the screen: three screen rows per picture row,
+// 2.5 columns per column. On 1280x800 it stands between bars, 1067 wide from
+// x 106; positions in the bars clamp to the nearest edge.
+TEST(SdlScreenMap, ScreenPixelsSampleTheNearestPicturePixel) {
+    const struct {
+        int screenWidth, screenHeight, sx, sy, px, py;
+        const char* what;
+    } cases[] = {
+        {800, 600, 0, 2, 0, 0, "third screen row of picture row 0"},
+        {800, 600, 0, 3, 0, 1, "first screen row of picture row 1"},
+        {800, 600, 5, 0, 2, 0, "column 5 samples picture column 2"},
+        {800, 600, 799, 599, 319, 199, "bottom right corner"},
+        {1280, 800, 0, 400, 0, 100, "left bar"},
+        {1280, 800, 105, 400, 0, 100, "last pixel of the left bar"},
+        {1280, 800, 1279, 400, 319, 100, "right bar"},
+        {1280, 800, 600, -5, 148, 0, "above the screen"},  // 494.5 / 1067 * 320
+        {1280, 800, 600, 5000, 148, 199, "below the screen"},
+    };
+    for (const auto& c : cases) {
+        PixelRect r = PictureRect(320, 200, c.screenWidth, c.screenHeight);
+        int px, py;
+        PictureFromScreen(r, 320, 200, c.sx, c.sy, &px, &py);
+        EXPECT_EQ(px, c.px) << c.what;
+        EXPECT_EQ(py, c.py) << c.what;
+    }
+    PixelRect r = PictureRect(320, 200, 1280, 800);
     int sx, sy;
     ScreenFromPicture(r, 320, 200, 500, -3, &sx, &sy);
     EXPECT_EQ(sx, 106 + 1067 - 2);  // the last column's first-centred screen pixel

@@ -1,6 +1,9 @@
-// What chooses the SDL presenter: the variable that forces one, and the
-// OpenGL renderer names that mean the CPU would draw every frame.
+// What chooses the SDL presenter: the variable that forces one, the
+// OpenGL renderer names that mean the CPU would draw every frame, and the
+// order in which presenters are tried.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "platform/sdl/presenter_kind.h"
 
@@ -41,4 +44,99 @@ TEST(SdlPresenterKind, SoftwareRasterisersAreToldFromGpus) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(sdlpresent::SoftwareRasteriser(c.renderer), c.software) << (c.renderer ? c.renderer : "(none)");
+}
+
+// The choice over steps that only write down what was asked of them. A GPU
+// renderer, Mesa's llvmpipe behind an accelerated OpenGL renderer, and SDL's
+// own software renderer, as SDL and OpenGL describe them.
+namespace {
+
+using sdlpresent::RendererFacts;
+
+const RendererFacts NoRenderer{};
+const RendererFacts Gpu{true, true, "opengl", "Mesa Intel(R) UHD Graphics 620 (KBL GT2)"};
+const RendererFacts GlOnCpu{true, true, "opengl", "llvmpipe (LLVM 15.0.6, 256 bits)"};
+const RendererFacts SoftwareRenderer{true, false, "software", nullptr};
+
+class LoggedSteps final : public sdlpresent::PresenterSteps {
+public:
+    bool directRendering = true;
+    RendererFacts accelerated = Gpu;        // what an accelerated renderer turns out to be
+    RendererFacts software = SoftwareRenderer;
+    bool surface = true;                    // whether the window's framebuffer can be had
+    std::string log;
+
+    bool DirectRendering() override {
+        Note("dri?");
+        return directRendering;
+    }
+    RendererFacts MakeRenderer(bool wantAccelerated) override {
+        Note(wantAccelerated ? "accelerated" : "software");
+        return wantAccelerated ? accelerated : software;
+    }
+    void DropRenderer() override { Note("drop"); }
+    bool KeepRenderer() override {
+        Note("TEXTURE");
+        return true;
+    }
+    bool MakeSurface() override {
+        Note(surface ? "SURFACE" : "surface-fails");
+        return surface;
+    }
+
+private:
+    void Note(const char* step) { log += log.empty() ? step : std::string(" ") + step; }
+};
+
+}  // namespace
+
+TEST(SdlPresenterKind, ChoosesInItsOrderAndFallsBackToAnyPicture) {
+    const struct {
+        const char* what;
+        PresenterKind asked;
+        bool directRendering;
+        RendererFacts accelerated;
+        bool surface;
+        bool made;
+        const char* steps;
+    } cases[] = {
+        {"automatic on a GPU", PresenterKind::Automatic, true, Gpu, true, true, "dri? accelerated TEXTURE"},
+        {"automatic without direct rendering (Xvfb, remote X)", PresenterKind::Automatic, false, Gpu, true, true,
+         "dri? SURFACE"},
+        {"automatic, direct rendering but OpenGL on the CPU (a VM)", PresenterKind::Automatic, true, GlOnCpu,
+         true, true, "dri? accelerated drop SURFACE"},
+        {"automatic, SDL falls back to its software renderer", PresenterKind::Automatic, true, SoftwareRenderer,
+         true, true, "dri? accelerated drop SURFACE"},
+        {"automatic, no renderer can be made", PresenterKind::Automatic, true, NoRenderer, true, true,
+         "dri? accelerated SURFACE"},
+        {"automatic, no framebuffer either: any renderer beats none", PresenterKind::Automatic, false, NoRenderer,
+         false, true, "dri? surface-fails accelerated software TEXTURE"},
+        {"automatic, CPU OpenGL and no framebuffer", PresenterKind::Automatic, true, GlOnCpu, false, true,
+         "dri? accelerated drop surface-fails accelerated TEXTURE"},
+        {"texture forced keeps OpenGL on the CPU", PresenterKind::Texture, false, GlOnCpu, true, true,
+         "accelerated TEXTURE"},
+        {"texture forced, no accelerated renderer", PresenterKind::Texture, true, NoRenderer, true, true,
+         "accelerated software TEXTURE"},
+        {"surface forced on a GPU", PresenterKind::Surface, true, Gpu, true, true, "SURFACE"},
+        {"surface forced, no framebuffer", PresenterKind::Surface, true, Gpu, false, true,
+         "surface-fails accelerated TEXTURE"},
+    };
+    for (const auto& c : cases) {
+        LoggedSteps steps;
+        steps.directRendering = c.directRendering;
+        steps.accelerated = c.accelerated;
+        steps.surface = c.surface;
+        EXPECT_EQ(sdlpresent::ChoosePresenter(c.asked, steps), c.made) << c.what;
+        EXPECT_EQ(steps.log, c.steps) << c.what;
+    }
+}
+
+TEST(SdlPresenterKind, NothingToShowWhenNoPresenterCanBeMade) {
+    for (PresenterKind asked : {PresenterKind::Automatic, PresenterKind::Texture, PresenterKind::Surface}) {
+        LoggedSteps steps;
+        steps.accelerated = NoRenderer;
+        steps.software = NoRenderer;
+        steps.surface = false;
+        EXPECT_FALSE(sdlpresent::ChoosePresenter(asked, steps)) << int(asked);
+    }
 }

@@ -10,7 +10,7 @@ namespace {
 
 class SurfacePresenter final : public Presenter {
 public:
-    explicit SurfacePresenter(SDL_Window* window) : window_(window) {
+    SurfacePresenter(SDL_Window* window, const SdlCalls& sdl) : sdl_(sdl), window_(window) {
         BuildLookup(nullptr, nullptr, lookup_);
     }
 
@@ -31,40 +31,13 @@ public:
         if (surface_) BuildLookup(Palette(), surface_->format, lookup_);
     }
 
-    void Update(const Picture& picture, const DamageRegion& damage) override {
-        if (picture.width != width_ || picture.height != height_) return;
-        if (SDL_GetWindowSurface(window_) != surface_) {
-            // SDL replaced the framebuffer (its size changed): start over.
-            Relayout(picture);
-            return;
-        }
-        if (!surface_) return;
-        for (int i = 0; i < damage.count; ++i) Draw(picture, damage.rects[i]);
-    }
-
     void Relayout(const Picture& picture) override {
         if (!Place()) return;
         Clear();
-        if (picture.width == width_ && picture.height == height_) Draw(picture, {0, 0, width_, height_});
+        if (!Convert(picture, {0, 0, picture.width, picture.height})) Lost();
     }
 
     void WindowExposed() override { whole_ = true; }
-
-    void Show() override {
-        if (!surface_) return;
-        if (whole_) {
-            SDL_UpdateWindowSurface(window_);
-        } else if (pending_.count > 0) {
-            SDL_Rect rects[DamageRegion::Capacity];
-            for (int i = 0; i < pending_.count; ++i) {
-                const DamageRect& r = pending_.rects[i];
-                rects[i] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
-            }
-            SDL_UpdateWindowSurfaceRects(window_, rects, pending_.count);
-        }
-        whole_ = false;
-        DamageClear(pending_);
-    }
 
 private:
     // Takes the window's framebuffer and lays the picture out in it; the
@@ -90,17 +63,28 @@ private:
     // Black everywhere: the bars, and the picture until it is drawn.
     void Clear() {
         if (!surface_) return;
-        if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+        if (sdl_.LockSurface(surface_) != 0) {
+            Lost();
+            return;
+        }
         SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
-        if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+        SDL_UnlockSurface(surface_);
         whole_ = true;
     }
 
-    void Draw(const Picture& picture, const DamageRect& r) {
+    bool Convert(const Picture& picture, const DamageRect& r) override {
+        if (picture.width != width_ || picture.height != height_) return true;
+        if (SDL_GetWindowSurface(window_) != surface_) {
+            // SDL replaced the framebuffer (its size changed): everything in
+            // the old one is lost.
+            if (Place()) Clear();
+            return false;
+        }
+        if (!surface_) return false;
         screenmap::PixelRect out =
             screenmap::ScreenRectOf(place_, width_, height_, r.left, r.top, r.right, r.bottom);
-        if (out.w <= 0 || out.h <= 0) return;
-        if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
+        if (out.w <= 0 || out.h <= 0) return true;
+        if (sdl_.LockSurface(surface_) != 0) return false;
         const int* __restrict columns = columns_.data() + (out.x - place_.x);
         const uint32_t* __restrict lookup = lookup_;
         const bool sameWidth = place_.w == width_;  // a row needs no column map
@@ -116,10 +100,30 @@ private:
                 for (int x = 0; x < out.w; ++x) dst[x] = lookup[src[columns[x]]];
             }
         }
-        if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+        SDL_UnlockSurface(surface_);
         DamageAdd(pending_, {out.x, out.y, out.x + out.w, out.y + out.h}, surface_->w, surface_->h);
+        return true;
     }
 
+    bool Send() override {
+        if (!surface_) return false;
+        int result = 0;
+        if (whole_) {
+            result = sdl_.UpdateWindowSurface(window_);
+        } else if (pending_.count > 0) {
+            SDL_Rect rects[DamageRegion::Capacity];
+            for (int i = 0; i < pending_.count; ++i) {
+                const DamageRect& r = pending_.rects[i];
+                rects[i] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+            }
+            result = sdl_.UpdateWindowSurfaceRects(window_, rects, pending_.count);
+        }
+        DamageClear(pending_);
+        whole_ = result != 0;  // the bars may be missing too
+        return result == 0;
+    }
+
+    const SdlCalls& sdl_;
     SDL_Window* window_;
     SDL_Surface* surface_ = nullptr;
     PALETTEENTRY palette_[256];
@@ -134,13 +138,13 @@ private:
 
 }  // namespace
 
-Presenter* CreateSurfacePresenter(SDL_Window* window) {
+Presenter* NewSurfacePresenter(SDL_Window* window, const SdlCalls& sdl) {
     // Without this SDL backs the framebuffer with a renderer of its own,
     // which is the cost this presenter exists to avoid.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface || surface->format->BytesPerPixel != 4) return nullptr;
-    return new SurfacePresenter(window);
+    return new SurfacePresenter(window, sdl);
 }
 
 }  // namespace sdlpresent

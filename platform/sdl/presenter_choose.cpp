@@ -1,0 +1,103 @@
+// Choosing the presenter for a window: the order is ChoosePresenter's in
+// presenter_kind.cpp; here are the steps it takes, in SDL.
+#include <SDL_syswm.h>
+
+#include <cstdio>
+
+#include "presenter.h"
+#include "presenter_kind.h"
+#include "xlib_borrow.h"
+
+namespace sdlpresent {
+
+namespace {
+
+// An X server that offers no direct rendering (Xvfb, a remote display)
+// leaves OpenGL to a software rasteriser. Asked without loading OpenGL,
+// whose software drivers alone would outweigh the whole program.
+bool XServerWithoutDirectRendering(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
+    auto query = sdlxlib::Find<QueryExtension>("XQueryExtension");
+    if (!query) return false;
+    int opcode, event, error;
+    return !query(info.info.x11.display, "DRI3", &opcode, &event, &error) &&
+           !query(info.info.x11.display, "DRI2", &opcode, &event, &error);
+}
+
+class SdlSteps final : public PresenterSteps {
+public:
+    explicit SdlSteps(SDL_Window* window) : window_(window) {}
+    ~SdlSteps() override {
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+    }
+
+    Presenter* Made() const { return made_; }
+
+    bool DirectRendering() override {
+        // VELKARO_DIRECT_RENDERING=1 or 0 overrides what the X server says.
+        if (const char* forced = SDL_getenv("VELKARO_DIRECT_RENDERING"); forced && *forced)
+            return SDL_strcmp(forced, "0") != 0;
+        return !XServerWithoutDirectRendering(window_);
+    }
+
+    RendererFacts MakeRenderer(bool accelerated) override {
+        DropRenderer();
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+        renderer_ = SDL_CreateRenderer(window_, -1,
+                                       accelerated ? SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC
+                                                   : SDL_RENDERER_SOFTWARE);
+        RendererFacts facts;
+        if (!renderer_ || SDL_GetRendererInfo(renderer_, &info_) != 0) return facts;
+        facts.made = true;
+        facts.accelerated = (info_.flags & SDL_RENDERER_ACCELERATED) != 0;
+        facts.name = info_.name;
+        if (SDL_strncmp(info_.name, "opengl", 6) == 0) {
+            // The renderer's context is current: ask OpenGL who draws.
+            using GetString = const unsigned char* (*)(unsigned);
+            constexpr unsigned GlRenderer = 0x1F01;
+            if (auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")))
+                facts.glRenderer = reinterpret_cast<const char*>(get(GlRenderer));
+        }
+        return facts;
+    }
+
+    void DropRenderer() override {
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+    }
+
+    bool KeepRenderer() override {
+        made_ = NewTexturePresenter(renderer_, (info_.flags & SDL_RENDERER_PRESENTVSYNC) != 0);
+        renderer_ = nullptr;
+        return true;
+    }
+
+    bool MakeSurface() override {
+        made_ = NewSurfacePresenter(window_);
+        return made_ != nullptr;
+    }
+
+private:
+    SDL_Window* window_;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_RendererInfo info_{};
+    Presenter* made_ = nullptr;
+};
+
+}  // namespace
+
+Presenter* ChoosePresenter(SDL_Window* window) {
+    bool known = true;
+    const char* asked = SDL_getenv("VELKARO_PRESENTER");
+    PresenterKind kind = PresenterFromName(asked, &known);
+    if (!known)
+        std::fprintf(stderr, "velkaro: VELKARO_PRESENTER=%s is neither texture nor surface; choosing\n", asked);
+    SdlSteps steps(window);
+    return ChoosePresenter(kind, steps) ? steps.Made() : nullptr;
+}
+
+}  // namespace sdlpresent
