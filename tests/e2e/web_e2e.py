@@ -305,6 +305,26 @@ def real_clock(driver, base, panel_tool, work, figures):
     wait_for(driver, lambda s: not s["running"])
 
 
+def startups(driver, base, count, figures):
+    """Button to first frame, started again and again on one page."""
+    open_page(driver, base, "", 800, 600, 1)
+    canvas_ms, shown_ms = [], []
+    for _ in range(count):
+        start(driver)
+        s = wait_for(driver, lambda s: s["flips"] >= 2)
+        if not check(s["running"], "the program started"):
+            return
+        times = driver.execute_script("const r = velkaroTest.run;"
+                                      "return [r.firstPut - r.clicked, r.firstFrame - r.clicked]")
+        canvas_ms.append(times[0])
+        shown_ms.append(times[1])
+        press(driver, "\ue00c")
+        wait_for(driver, lambda s: not s["running"] and s["startShown"])
+    figures["startups"] = {"canvas_ms": canvas_ms, "shown_ms": shown_ms}
+    print("button to first frame over %d starts: %s ms in the canvas, %s ms shown"
+          % (count, ", ".join("%.1f" % t for t in canvas_ms), ", ".join("%.1f" % t for t in shown_ms)))
+
+
 def metrics(driver):
     m = {e["name"]: e["value"] for e in driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]}
     m["flips"] = state(driver)["flips"]
@@ -403,6 +423,7 @@ def main():
         driver.set_script_timeout(60)
 
         if figures_file:
+            startups(driver, base, 7, figures)
             real_clock(driver, base, panel_tool, work, figures)
         else:
             frames_match_capture(driver, base, capture, work)
