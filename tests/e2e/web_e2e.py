@@ -7,7 +7,8 @@ The page is served from 127.0.0.1 by a server this script starts and stops.
 Checks: the first frames on the canvas equal velkaro-capture's frames byte for
 byte (the page on its virtual clock, on a high-DPI screen, through B and a mode
 key); on the real clock the panel's frame rate is near the browser's refresh,
-mode 1 keeps 4:3; Esc, Space and a mouse jump each end the program and bring
+mode 1 keeps 4:3, the pointer is hidden; Esc, Space, a mouse jump and leaving
+full screen each end the program and bring
 back the start view, a one-pixel step does not, and it starts again; the fatal
 message is an HTML dialog with the Russian text; no request leaves 127.0.0.1
 and the console shows no error. Prints the folder's size and the start-up and
@@ -263,6 +264,8 @@ def real_clock(driver, base, panel_tool, work, figures):
     s = wait_for(driver, lambda s: s["flips"] >= 2)
     check(s["running"] and s["flips"] >= 2, "the program runs on the browser's frames (%d flips)" % s["flips"])
     check(s["fullscreen"], "the button put the program in full screen")
+    cursor = driver.execute_script("return getComputedStyle(document.getElementById('screen')).cursor")
+    check(cursor == "none", "the pointer is hidden over the program (cursor: %s)" % cursor)
     times = driver.execute_script("const r = velkaroTest.run;"
                                   "return [r.firstPut - r.clicked, r.firstFrame - r.clicked]")
     figures["first_put_ms"], figures["first_frame_ms"] = times
@@ -336,15 +339,26 @@ def endings(driver, base):
     """Esc, Space and a mouse jump each end it; a one-pixel step does not;
     it starts again each time."""
     open_page(driver, base, "", 800, 600, 1)
-    mouse_to(driver, 10, 10)
-    for name, end in [("Esc", lambda: press(driver, "\ue00c")), ("Space", lambda: press(driver, " ")),
-                      ("a mouse jump", None)]:
-        start(driver)
+    for name in ("Esc", "Space", "leaving full screen", "a mouse jump"):
+        if name == "a mouse jump":
+            # Started from the keyboard with the pointer parked where the
+            # steps begin, so that whatever the browser makes of a pointer
+            # left over the page, the first motion the program sees is here.
+            mouse_to(driver, 400, 300)
+            driver.execute_script("document.getElementById('start-button').focus()")
+            press(driver, "\ue007")  # Enter
+        else:
+            start(driver)
         s = wait_for(driver, lambda s: s["flips"] >= 3)
         if not check(s["running"] and not s["startShown"], "the program started again before %s" % name):
             continue
-        if end:
-            end()
+        if name == "Esc":
+            press(driver, "\ue00c")
+        elif name == "Space":
+            press(driver, " ")
+        elif name == "leaving full screen":
+            check(s["fullscreen"], "the program runs in full screen")
+            driver.execute_script("document.exitFullscreen()")
         else:
             mouse_to(driver, 400, 300)  # the first message only records the place
             time.sleep(0.3)
