@@ -7,12 +7,13 @@ The page is served from 127.0.0.1 by a server this script starts and stops.
 Checks: the first frames on the canvas equal velkaro-capture's frames byte for
 byte (the page on its virtual clock, on a high-DPI screen, through B and a mode
 key); on the real clock the panel's frame rate is near the browser's refresh,
-mode 1 keeps 4:3, the pointer is hidden; Esc, Space, a mouse jump and leaving
-full screen each end the program and bring
-back the start view, a one-pixel step does not, and it starts again; the fatal
-message is an HTML dialog with the Russian text; no request leaves 127.0.0.1
-and the console shows no error. Prints the folder's size and the start-up and
-per-frame figures; --figures also writes them as JSON (tools/bench/web.sh).
+mode 1 keeps 4:3 and the pointer is hidden; Esc, Space, a mouse jump and
+leaving full screen each end the program and bring back the start view, a
+one-pixel step does not, and it starts again; the fatal message is an HTML
+dialog with the Russian text; no request leaves 127.0.0.1 and the console
+shows no error. Prints the folder's size and the start-up and per-frame
+figures; --figures measures only those and writes them as JSON
+(tools/bench/web.py).
 Exits 77 when Chromium, its driver or Selenium is missing.
 """
 import base64
