@@ -32,6 +32,7 @@ try:
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.common.actions.action_builder import ActionBuilder
 except ImportError:
     print("web_e2e: python3-selenium is missing; skipped")
@@ -243,7 +244,7 @@ def frames_match_capture(driver, base, capture, work):
         compare(frame, got, expected, 100, 0, work)
         if frame in keys:
             press(driver, keys[frame])
-    press(driver, "\ue00c")  # Esc
+    press(driver, Keys.ESCAPE)  # Esc
     step(driver, 1)
     wait_for(driver, lambda s: not s["running"])
 
@@ -296,6 +297,12 @@ def real_clock(driver, base, panel_tool, work, figures):
         check(abs(fps - refresh) <= max(6, refresh / 4),
               "the panel's frame rate is near the browser's refresh (%d, refresh %.1f a second)" % (fps, refresh))
 
+    # Alt with a key is a system key, which the program leaves alone.
+    ActionChains(driver).key_down(Keys.ALT).send_keys("1").key_up(Keys.ALT).perform()
+    time.sleep(0.5)
+    read = panel(driver, panel_tool, work, "panel-alt1")
+    check(read is not None and read[2:] == [800, 600], "Alt+1 leaves the mode at 800x600 (panel %s)" % read)
+
     press(driver, "1")
     time.sleep(0.5)
     w, h, rows = canvas(driver)
@@ -305,7 +312,7 @@ def real_clock(driver, base, panel_tool, work, figures):
     edges = [rows[300][3 * x:3 * x + 3] for x in (99, 100, 899, 900)]
     check(edges == [b"\0\0\0", white, white, b"\0\0\0"],
           "mode 1 keeps 4:3: the picture spans x 100 to 899 of 1000 (edge pixels %s)" % edges)
-    press(driver, "\ue00c")
+    press(driver, Keys.ESCAPE)
     wait_for(driver, lambda s: not s["running"])
 
 
@@ -322,7 +329,7 @@ def startups(driver, base, count, figures):
                                       "return [r.firstPut - r.clicked, r.firstFrame - r.clicked]")
         canvas_ms.append(times[0])
         shown_ms.append(times[1])
-        press(driver, "\ue00c")
+        press(driver, Keys.ESCAPE)
         wait_for(driver, lambda s: not s["running"] and s["startShown"])
     figures["startups"] = {"canvas_ms": canvas_ms, "shown_ms": shown_ms}
     print("button to first frame over %d starts: %s ms in the canvas, %s ms shown"
@@ -347,14 +354,14 @@ def endings(driver, base):
             # left over the page, the first motion the program sees is here.
             mouse_to(driver, 400, 300)
             driver.execute_script("document.getElementById('start-button').focus()")
-            press(driver, "\ue007")  # Enter
+            press(driver, Keys.ENTER)  # Enter
         else:
             start(driver)
         s = wait_for(driver, lambda s: s["flips"] >= 3)
         if not check(s["running"] and not s["startShown"], "the program started again before %s" % name):
             continue
         if name == "Esc":
-            press(driver, "\ue00c")
+            press(driver, Keys.ESCAPE)
         elif name == "Space":
             press(driver, " ")
         elif name == "leaving full screen":
