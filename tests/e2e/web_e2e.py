@@ -297,6 +297,19 @@ def real_clock(driver, base, panel_tool, work, figures):
         check(abs(fps - refresh) <= max(6, refresh / 4),
               "the panel's frame rate is near the browser's refresh (%d, refresh %.1f a second)" % (fps, refresh))
 
+    # Without the focus the program draws nothing and only polls: the page
+    # must stay responsive all the same.
+    driver.execute_script("window.dispatchEvent(new Event('blur'))")
+    time.sleep(0.3)
+    first = state(driver)["flips"]
+    time.sleep(0.5)
+    idle = state(driver)["flips"]
+    driver.execute_script("window.dispatchEvent(new Event('focus'))")
+    time.sleep(0.3)
+    check(idle == first and state(driver)["flips"] > idle,
+          "frames stop while the page has no focus and go on when it comes back (%d, %d, %d)"
+          % (first, idle, state(driver)["flips"]))
+
     # Alt with a key is a system key, which the program leaves alone.
     ActionChains(driver).key_down(Keys.ALT).send_keys("1").key_up(Keys.ALT).perform()
     time.sleep(0.5)
@@ -443,6 +456,8 @@ def main():
         service = Service(CHROMEDRIVER, log_path=os.path.join(work, "chromedriver.log"))
         driver = webdriver.Chrome(service=service, options=options)
         driver.set_script_timeout(60)
+        # A page that stops answering fails in seconds, not in five minutes.
+        driver.set_page_load_timeout(30)
 
         if figures_file:
             startups(driver, base, 7, figures)
