@@ -12,12 +12,12 @@ velkaro_install_deps g++ cmake make pkg-config python3 libgtest-dev libbenchmark
     libpng-dev xvfb xauth xdotool imagemagick x11-utils openbox wmctrl g++-mingw-w64-x86-64 \
     binutils-mingw-w64-x86-64 wine64 wine valgrind clang libclang-rt-14-dev \
     xscreensaver lintian desktop-file-utils man-db dpkg-dev file passwd
-velkaro_install_deps emscripten chromium chromium-driver python3-selenium
 
 bash tools/sanitize.sh build-asan
 bash tools/fuzz.sh 60 build-asan
 
 bash tools/build-windows.sh build-win >/dev/null
+velkaro_install_deps emscripten chromium chromium-driver python3-selenium
 bash tools/build-web.sh build-web >/dev/null
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKARO_TESTS=ON -DVELKARO_TOOLS=ON \
     -DVELKARO_WINDOWS_EXE="$PWD/build-win/velkaro.exe" -DVELKARO_WINDOWS_SCR="$PWD/build-win/velkaro.scr" >/dev/null

@@ -1,3 +1,8 @@
+# The web back end's pure part (browser keys and mouse in Windows terms) has
+# its table tests in the unit suite, built whatever the page.
+target_sources(velkaro_unit PRIVATE ${CMAKE_SOURCE_DIR}/platform/web/web_input.cpp)
+target_include_directories(velkaro_unit PRIVATE ${CMAKE_SOURCE_DIR}/platform/common)
+
 # The web page in headless Chromium (chromium, chromium-driver and
 # python3-selenium, run with Debian's python3), compared with velkaro-capture
 # and read with velkaro-panel:
