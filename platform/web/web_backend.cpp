@@ -83,20 +83,24 @@ void SetColours(const PALETTEENTRY* palette) {
     }
 }
 
-// Converts picture rectangle (left, top, right, bottom) onto the canvas.
-void Draw(int left, int top, int right, int bottom) {
+void Put(const screenmap::PixelRect& r) {
+    web_Put(reinterpret_cast<const uint8_t*>(Canvas.data()), CanvasWidth, CanvasHeight, r.x, r.y, r.w, r.h);
+}
+
+// Converts picture rectangle (left, top, right, bottom) into the canvas's
+// pixels; returns where they lie on the canvas.
+screenmap::PixelRect Convert(int left, int top, int right, int bottom) {
     screenmap::PixelRect s =
         screenmap::ScreenRectOf(Place, PictureWidth, PictureHeight, left, top, right, bottom);
-    if (s.w <= 0 || s.h <= 0) return;
     for (int y = s.y; y < s.y + s.h; ++y) {
         const uint8_t* row = &Picture[size_t(RowMap[y - Place.y]) * PictureWidth];
         uint32_t* out = &Canvas[size_t(y) * CanvasWidth];
         for (int x = s.x; x < s.x + s.w; ++x) out[x] = Colours[row[ColumnMap[x - Place.x]]];
     }
-    web_Put(reinterpret_cast<const uint8_t*>(Canvas.data()), CanvasWidth, CanvasHeight, s.x, s.y, s.w, s.h);
+    return s;
 }
 
-// The whole canvas again: bars and picture.
+// The whole canvas again, at its current size: bars and picture.
 void Relayout() {
     int size[2];
     web_CanvasSize(size);
@@ -106,18 +110,14 @@ void Relayout() {
     Canvas.assign(size_t(CanvasWidth) * CanvasHeight, 0xFF000000u);
     Place = screenmap::PictureRect(PictureWidth, PictureHeight, CanvasWidth, CanvasHeight);
     webinput::MouseNewPicture(Mouse, PictureWidth, PictureHeight);
-    if (PictureWidth <= 0) {
-        web_Put(reinterpret_cast<const uint8_t*>(Canvas.data()), CanvasWidth, CanvasHeight, 0, 0, CanvasWidth,
-                CanvasHeight);
-        return;
+    if (PictureWidth > 0) {
+        ColumnMap.resize(size_t(Place.w));
+        RowMap.resize(size_t(Place.h));
+        screenmap::SampleMap(Place.w, PictureWidth, ColumnMap.data());
+        screenmap::SampleMap(Place.h, PictureHeight, RowMap.data());
+        Convert(0, 0, PictureWidth, PictureHeight);
     }
-    ColumnMap.resize(size_t(Place.w));
-    RowMap.resize(size_t(Place.h));
-    screenmap::SampleMap(Place.w, PictureWidth, ColumnMap.data());
-    screenmap::SampleMap(Place.h, PictureHeight, RowMap.data());
-    web_Put(reinterpret_cast<const uint8_t*>(Canvas.data()), CanvasWidth, CanvasHeight, 0, 0, CanvasWidth,
-            CanvasHeight);
-    Draw(0, 0, PictureWidth, PictureHeight);
+    Put({0, 0, CanvasWidth, CanvasHeight});
 }
 
 void OnKey(bool down, bool repeat, uint32_t codePoint, const char* code) {
@@ -214,7 +214,8 @@ void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const P
     DamageCopy(damage, pixels, pitch, Picture.data(), width);
     for (int i = 0; i < damage.count; ++i) {
         const DamageRect& r = damage.rects[i];
-        Draw(r.left, r.top, r.right, r.bottom);
+        screenmap::PixelRect s = Convert(r.left, r.top, r.right, r.bottom);
+        if (s.w > 0 && s.h > 0) Put(s);
     }
 }
 
