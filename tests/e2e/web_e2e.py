@@ -166,6 +166,13 @@ def wait_for(driver, condition, seconds=10):
         time.sleep(0.05)
 
 
+def frames_later(driver, count):
+    """Waits until the program has drawn `count` more frames, so that input
+    sent before has been handled."""
+    target = state(driver)["flips"] + count
+    return wait_for(driver, lambda s: s["flips"] >= target or not s["running"])
+
+
 def open_page(driver, base, query, width, height, scale):
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
         "width": width, "height": height, "deviceScaleFactor": scale, "mobile": False,
@@ -305,19 +312,19 @@ def real_clock(driver, base, panel_tool, work, figures):
     time.sleep(0.5)
     idle = state(driver)["flips"]
     driver.execute_script("window.dispatchEvent(new Event('focus'))")
-    time.sleep(0.3)
-    check(idle == first and state(driver)["flips"] > idle,
+    again = frames_later(driver, 3)["flips"]
+    check(idle == first and again > idle,
           "frames stop while the page has no focus and go on when it comes back (%d, %d, %d)"
-          % (first, idle, state(driver)["flips"]))
+          % (first, idle, again))
 
     # Alt with a key is a system key, which the program leaves alone.
     ActionChains(driver).key_down(Keys.ALT).send_keys("1").key_up(Keys.ALT).perform()
-    time.sleep(0.5)
+    frames_later(driver, 10)
     read = panel(driver, panel_tool, work, "panel-alt1")
     check(read is not None and read[2:] == [800, 600], "Alt+1 leaves the mode at 800x600 (panel %s)" % read)
 
     press(driver, "1")
-    time.sleep(0.5)
+    frames_later(driver, 10)
     w, h, rows = canvas(driver)
     # 320x200 fills a 4:3 area, 800x600 of the 1000x600 canvas; its own
     # 16:10 shape would be 960x600. Style 1 has a white frame at its edges.
@@ -382,13 +389,11 @@ def endings(driver, base):
             driver.execute_script("document.exitFullscreen()")
         else:
             mouse_to(driver, 400, 300)  # the first message only records the place
-            time.sleep(0.3)
+            frames_later(driver, 5)
             mouse_to(driver, 401, 301)
-            time.sleep(0.5)
-            s = state(driver)
-            flips = s["flips"]
-            time.sleep(0.3)
-            check(s["running"] and state(driver)["flips"] > flips, "a one-pixel step does not end it")
+            flips = state(driver)["flips"]
+            s = frames_later(driver, 10)
+            check(s["running"] and s["flips"] >= flips + 10, "a one-pixel step does not end it")
             mouse_to(driver, 404, 301)
         s = wait_for(driver, lambda s: not s["running"] and s["startShown"])
         check(not s["running"] and s["startShown"] and "ended" in s["status"],
