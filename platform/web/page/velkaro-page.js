@@ -13,7 +13,7 @@
         'CreatePalette', 'GetAttachedSurface', 'SetColorKey', 'SetPalette', 'Lock', 'Unlock', 'BltFast',
         'Flip', 'FindResource', 'SetTimer'];
     const fault = params.has('fault') ? Calls.indexOf(params.get('fault')) : -1;
-    const Event = { KeyDown: 1, KeyUp: 2, MouseMove: 3, Resize: 4, Focus: 5, Close: 6 };
+    const Kind = { KeyDown: 1, KeyUp: 2, MouseMove: 3, Resize: 4, Focus: 5, Close: 6 };
 
     const startView = document.getElementById('start');
     const button = document.getElementById('start-button');
@@ -52,7 +52,7 @@
         // The exact device pixels where the browser knows them (fitCanvas
         // sees whether an emulated screen, in tests, left them unscaled).
         observedSize = exact ? [exact.inlineSize, exact.blockSize] : null;
-        if (run) run.events.push({ kind: Event.Resize, fields: [] });
+        if (run) run.events.push({ kind: Kind.Resize, fields: [] });
     }).observe(canvas);
 
     const reasons = { Escape: 'Esc was pressed', Space: 'Space was pressed' };
@@ -65,7 +65,7 @@
     function onKey(e) {
         if (!run || run.boxOpen) return;
         e.preventDefault();
-        run.events.push({ kind: e.type === 'keydown' ? Event.KeyDown : Event.KeyUp,
+        run.events.push({ kind: e.type === 'keydown' ? Kind.KeyDown : Kind.KeyUp,
             fields: [e.repeat ? 1 : 0, codePoint(e.key)], code: e.code });
     }
 
@@ -78,14 +78,14 @@
         // DOM buttons: 1 left, 2 right, 4 middle; the back end takes SDL's order.
         const b = e.buttons;
         const buttons = (b & 1) | (b & 4 ? 2 : 0) | (b & 2 ? 4 : 0);
-        run.events.push({ kind: Event.MouseMove, fields: [x, y, buttons, e.shiftKey ? 1 : 0, e.ctrlKey ? 1 : 0] });
+        run.events.push({ kind: Kind.MouseMove, fields: [x, y, buttons, e.shiftKey ? 1 : 0, e.ctrlKey ? 1 : 0] });
     }
 
     addEventListener('keydown', onKey);
     addEventListener('keyup', onKey);
     addEventListener('mousemove', onMouse);
-    addEventListener('focus', () => run && run.events.push({ kind: Event.Focus, fields: [1] }));
-    addEventListener('blur', () => run && run.events.push({ kind: Event.Focus, fields: [0] }));
+    addEventListener('focus', () => run && run.events.push({ kind: Kind.Focus, fields: [1] }));
+    addEventListener('blur', () => run && run.events.push({ kind: Kind.Focus, fields: [0] }));
     document.addEventListener('fullscreenchange', () => {
         if (!run) return;
         if (document.fullscreenElement) {
@@ -93,7 +93,7 @@
         } else if (run.fullscreen && !stage.hidden) {
             // Leaving full screen closes the program's window.
             run.fullscreen = false;
-            run.events.push({ kind: Event.Close, fields: [] });
+            run.events.push({ kind: Kind.Close, fields: [] });
         }
     });
 
@@ -109,9 +109,9 @@
             takeEvent() {
                 const e = r.events.shift();
                 if (e) {
-                    if (e.kind === Event.KeyDown) r.lastInput = reasons[e.code] || 'a key was pressed';
-                    else if (e.kind === Event.MouseMove) r.lastInput = 'the mouse moved';
-                    else if (e.kind === Event.Close) r.lastInput = 'full screen was left';
+                    if (e.kind === Kind.KeyDown) r.lastInput = reasons[e.code] || 'a key was pressed';
+                    else if (e.kind === Kind.MouseMove) r.lastInput = 'the mouse moved';
+                    else if (e.kind === Kind.Close) r.lastInput = 'full screen was left';
                 }
                 return e;
             },
