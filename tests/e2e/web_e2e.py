@@ -284,7 +284,8 @@ def real_clock(driver, base, panel_tool, work, figures):
     press(driver, "b")
     time.sleep(2.5)  # the panel's rate is the count of the last whole second
     # The browser's own refresh, counted beside the program.
-    driver.execute_script("window.rafCount = 0; (function tick() { ++rafCount; requestAnimationFrame(tick); })()")
+    driver.execute_script("window.rafTimes = [];"
+                          "(function tick(t) { rafTimes.push(t); requestAnimationFrame(tick); })(performance.now())")
     before = metrics(driver)
     time.sleep(3)
     after = metrics(driver)
@@ -292,17 +293,22 @@ def real_clock(driver, base, panel_tool, work, figures):
     busy = (after["TaskDuration"] - before["TaskDuration"]) * 1000 / max(frames, 1)
     script = (after["ScriptDuration"] - before["ScriptDuration"]) * 1000 / max(frames, 1)
     rate = frames / (after["time"] - before["time"])
-    refresh = driver.execute_script("return rafCount") / (after["time"] - before["time"])
+    raf = driver.execute_script("return rafTimes")
+    refresh = (len(raf) - 1) * 1000 / (raf[-1] - raf[0])
     figures.update(busy_ms_per_frame=busy, script_ms_per_frame=script, frames_per_second=rate)
-    print("main thread busy %.3f ms per frame (script %.3f ms), %.1f frames a second" % (busy, script, rate))
+    print("main thread busy %.3f ms per frame (script %.3f ms), %.1f frames a second, %.1f refreshes"
+          % (busy, script, rate, refresh))
 
     read = panel(driver, panel_tool, work, "panel-style1")
     if check(read is not None, "B shows the counter panel (see %s/panel-style1.png)" % work):
         fps, _, width, height = read
         check((width, height) == (800, 600), "the panel says 800x600 (%dx%d)" % (width, height))
-        # One frame per refresh; a busy machine makes both uneven.
-        check(abs(fps - refresh) <= max(6, refresh / 4),
-              "the panel's frame rate is near the browser's refresh (%d, refresh %.1f a second)" % (fps, refresh))
+        # One frame per refresh. A busy machine makes the refresh uneven, so
+        # the panel's second is set beside every second of refreshes counted.
+        counts = [sum(1 for u in raf if t <= u < t + 1000) for t in raf if t + 1000 <= raf[-1]]
+        low, high = min(counts), max(counts)
+        check(low - 3 <= fps <= high + 3, "the panel's frame rate is near the browser's refresh "
+              "(%d, refreshes a second %d to %d)" % (fps, low, high))
 
     # Without the focus the program draws nothing and only polls: the page
     # must stay responsive all the same.
