@@ -170,12 +170,11 @@
         if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
         stage.hidden = true;
         startView.hidden = false;
-        status.textContent = r.boxShown
-            ? 'Velkaro could not bring up its display and has ended.'
+        status.textContent = code < 0 ? 'Velkaro stopped on an error (the console tells more).'
+            : r.boxShown ? 'Velkaro could not bring up its display and has ended.'
             : 'Velkaro has ended: ' + (r.lastInput || 'it was closed') + '. Start it again with the button.';
         button.disabled = false;
         button.focus();
-        if (velkaroTest.onEnded) velkaroTest.onEnded(r);
     }
 
     async function start() {
@@ -215,7 +214,6 @@
     // Hooks for the end-to-end test.
     const velkaroTest = {
         run: null,
-        onEnded: null,
         // With ?fps: let the program draw n more frames (0: none, waiting for
         // its first flip at the start); resolves to the flip it then waits at
         // (-1 when it ended first).
