@@ -17,7 +17,10 @@ bash tools/sanitize.sh build-asan
 bash tools/fuzz.sh 60 build-asan
 
 bash tools/build-windows.sh build-win >/dev/null
+velkaro_install_deps emscripten chromium chromium-driver python3-selenium
+bash tools/build-web.sh build-web >/dev/null
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKARO_TESTS=ON -DVELKARO_TOOLS=ON \
     -DVELKARO_WINDOWS_EXE="$PWD/build-win/velkaro.exe" -DVELKARO_WINDOWS_SCR="$PWD/build-win/velkaro.scr" >/dev/null
+cmake -S . -B build -DVELKARO_WEB_DIR="$PWD/build-web" >/dev/null
 cmake --build build -j2
 ctest --test-dir build --output-on-failure -j2

@@ -1,0 +1,246 @@
+// The browser back end: the picture on a canvas, DOM events as window
+// messages, the browser's clock. The program's loop never waits, so the
+// flip yields to the browser until its next animation frame (Asyncify), and
+// so does a loop that draws nothing. The page (page/velkaro-page.js) hands
+// the module a `host` object; everything here talks to it.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../portable/backend.h"
+#include "cp1251.h"
+#include "screen_map.h"
+#include "web_input.h"
+
+// --- the page's side ------------------------------------------------------
+
+EM_JS(double, web_Now, (), { return Module.host.now(); });
+EM_JS(int, web_VirtualFrameMicros, (), { return Module.host.virtualFrameMicros || 0; });
+EM_JS(int, web_Fault, (int call), { return Module.host.fault === call ? 1 : 0; });
+EM_JS(void, web_CanvasSize, (int* size), {
+    const s = Module.host.canvasSize();
+    HEAP32[size >> 2] = s[0];
+    HEAP32[(size >> 2) + 1] = s[1];
+});
+// One input event: its kind (0: none left), numbers and a KeyboardEvent.code.
+EM_JS(int, web_TakeEvent, (int* fields, char* code, int codeSize), {
+    const e = Module.host.takeEvent();
+    if (!e) return 0;
+    for (let i = 0; i < 6; ++i) HEAP32[(fields >> 2) + i] = e.fields[i] || 0;
+    stringToUTF8(e.code || "", code, codeSize);
+    return e.kind;
+});
+EM_JS(void, web_Put, (const uint8_t* rgba, int width, int height, int x, int y, int w, int h), {
+    Module.host.put(HEAPU8, rgba, width, height, x, y, w, h);
+});
+EM_JS(void, web_ShowCursor, (int visible), { Module.host.showCursor(visible); });
+EM_JS(void, web_ShowStage, (int visible), { Module.host.showStage(visible); });
+EM_JS(void, web_Ended, (int code), { Module.host.ended(code); });
+EM_ASYNC_JS(void, web_WaitFrame, (), { await Module.host.waitFrame(); });
+EM_ASYNC_JS(void, web_Yield, (), { await Module.host.yieldTurn(); });
+// Shows the box, or waits a little longer for it to close: 1 once closed.
+EM_ASYNC_JS(int, web_MessageBox, (const char* text, const char* caption), {
+    return await Module.host.messageBox(text ? UTF8ToString(text) : null,
+                                        caption ? UTF8ToString(caption) : null);
+});
+
+namespace {
+
+enum EventKind { KeyDown = 1, KeyUp = 2, MouseMove = 3, Resize = 4, Focus = 5, Close = 6 };
+
+// Virtual time for tests: each flip and the empty poll before it make one
+// frame period, as velkaro-capture counts them.
+int VirtualFrame = -1;
+uint64_t VirtualNow;
+double StartMillis;
+
+bool DisplayOpen;
+int CanvasWidth, CanvasHeight;  // device pixels
+std::vector<uint8_t> Picture;   // the picture as last presented
+int PictureWidth, PictureHeight;
+screenmap::PixelRect Place{0, 0, 0, 0};  // the picture's rectangle on the canvas
+std::vector<int> ColumnMap, RowMap;
+std::vector<uint32_t> Canvas;  // RGBA, as ImageData holds it
+uint32_t Colours[256];
+int IdleRun;  // empty polls since the last yield
+
+unsigned Mods;
+webinput::Mouse Mouse;
+
+bool Virtual() {
+    if (VirtualFrame < 0) VirtualFrame = web_VirtualFrameMicros();
+    return VirtualFrame > 0;
+}
+
+void SetColours(const PALETTEENTRY* palette) {
+    for (int i = 0; i < 256; ++i) {
+        uint32_t r = palette ? palette[i].peRed : 0, g = palette ? palette[i].peGreen : 0,
+                 b = palette ? palette[i].peBlue : 0;
+        Colours[i] = 0xFF000000u | b << 16 | g << 8 | r;
+    }
+}
+
+void Put(const screenmap::PixelRect& r) {
+    web_Put(reinterpret_cast<const uint8_t*>(Canvas.data()), CanvasWidth, CanvasHeight, r.x, r.y, r.w, r.h);
+}
+
+// Converts picture rectangle (left, top, right, bottom) into the canvas's
+// pixels; returns where they lie on the canvas.
+screenmap::PixelRect Convert(int left, int top, int right, int bottom) {
+    screenmap::PixelRect s =
+        screenmap::ScreenRectOf(Place, PictureWidth, PictureHeight, left, top, right, bottom);
+    for (int y = s.y; y < s.y + s.h; ++y) {
+        const uint8_t* row = &Picture[size_t(RowMap[y - Place.y]) * PictureWidth];
+        uint32_t* out = &Canvas[size_t(y) * CanvasWidth];
+        for (int x = s.x; x < s.x + s.w; ++x) out[x] = Colours[row[ColumnMap[x - Place.x]]];
+    }
+    return s;
+}
+
+// The whole canvas again, at its current size: bars and picture.
+void Relayout() {
+    int size[2];
+    web_CanvasSize(size);
+    CanvasWidth = size[0];
+    CanvasHeight = size[1];
+    if (CanvasWidth <= 0 || CanvasHeight <= 0) return;
+    Canvas.assign(size_t(CanvasWidth) * CanvasHeight, 0xFF000000u);
+    Place = screenmap::PictureRect(PictureWidth, PictureHeight, CanvasWidth, CanvasHeight);
+    webinput::MouseNewPicture(Mouse, PictureWidth, PictureHeight);
+    if (PictureWidth > 0) {
+        ColumnMap.resize(size_t(Place.w));
+        RowMap.resize(size_t(Place.h));
+        screenmap::SampleMap(Place.w, PictureWidth, ColumnMap.data());
+        screenmap::SampleMap(Place.h, PictureHeight, RowMap.data());
+        Convert(0, 0, PictureWidth, PictureHeight);
+    }
+    Put({0, 0, CanvasWidth, CanvasHeight});
+}
+
+void OnKey(bool down, bool repeat, uint32_t codePoint, const char* code) {
+    int scan = webinput::ScanCode(code);
+    Mods = webinput::UpdateModifiers(Mods, scan, down);
+    unsigned vk = inputmap::VirtualKey(scan, webinput::KeyCode(codePoint, scan));
+    if (!vk) return;
+    inputmap::KeyMessage m = inputmap::KeyEventMessage(down, repeat, vk, Mods);
+    win_PostInput(m.message, vk, m.lParam);
+}
+
+}  // namespace
+
+uint64_t bk_NowMicros() {
+    if (Virtual()) return VirtualNow;
+    return uint64_t((web_Now() - StartMillis) * 1000.0);
+}
+
+void bk_PumpEvents() {
+    int f[6];
+    char code[32];
+    while (int kind = web_TakeEvent(f, code, sizeof code)) {
+        switch (kind) {
+        case KeyDown:
+        case KeyUp: OnKey(kind == KeyDown, f[0] != 0, uint32_t(f[1]), code); break;
+        case MouseMove: {
+            int px, py;
+            if (!DisplayOpen ||
+                !webinput::MouseMoved(Mouse, Place, PictureWidth, PictureHeight, f[0], f[1], &px, &py))
+                break;
+            win_PostInput(WM_MOUSEMOVE, inputmap::MouseKeyFlags(uint32_t(f[2]), f[3] != 0, f[4] != 0),
+                          MAKELPARAM(px, py));
+            break;
+        }
+        case Resize:
+            if (DisplayOpen) Relayout();
+            break;
+        case Focus:
+            // Keys let go while the page had no focus never come up.
+            if (!f[0]) Mods = 0;
+            win_SetFocus(f[0] != 0);
+            break;
+        case Close: win_PostInput(WM_CLOSE, 0, 0); break;
+        default: break;
+        }
+    }
+}
+
+void bk_Idle() {
+    if (Virtual()) VirtualNow += 1;
+    // Drawing, the loop comes here once between flips; more means it only
+    // polls, and the page must get its turn.
+    if (++IdleRun > 1) {
+        IdleRun = 0;
+        web_Yield();
+    }
+}
+
+void bk_ScreenSize(int* width, int* height) {
+    int size[2];
+    web_CanvasSize(size);
+    *width = size[0] > 0 ? size[0] : 800;
+    *height = size[1] > 0 ? size[1] : 600;
+}
+
+void bk_ShowWindow(bool visible) { web_ShowStage(visible); }
+void bk_ShowCursor(bool visible) { web_ShowCursor(visible); }
+
+bool bk_OpenDisplay() {
+    DisplayOpen = true;
+    return true;
+}
+
+void bk_CloseDisplay() { DisplayOpen = false; }
+
+bool bk_ModeOffered(int width, int height) { return screenmap::ModeOffered(width, height); }
+
+bool bk_SetMode(int width, int height) {
+    if (!DisplayOpen) return false;
+    PictureWidth = width;
+    PictureHeight = height;
+    Picture.assign(size_t(width) * height, 0);
+    SetColours(nullptr);
+    Relayout();
+    return true;
+}
+
+int bk_PitchFor(int width) { return width; }
+
+void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const PALETTEENTRY* palette,
+                bool paletteChanged, const DamageRegion& damage) {
+    if (!DisplayOpen || width != PictureWidth || height != PictureHeight || Canvas.empty()) return;
+    if (paletteChanged || !palette) SetColours(palette);
+    DamageCopy(damage, pixels, pitch, Picture.data(), width);
+    for (int i = 0; i < damage.count; ++i) {
+        const DamageRect& r = damage.rects[i];
+        screenmap::PixelRect s = Convert(r.left, r.top, r.right, r.bottom);
+        if (s.w > 0 && s.h > 0) Put(s);
+    }
+}
+
+void bk_Flipped() {
+    IdleRun = 0;
+    if (Virtual()) VirtualNow += uint64_t(VirtualFrame - 1);
+    web_WaitFrame();
+}
+
+void bk_MessageBox(const char* text, const char* caption) {
+    std::string message = cp1251::Cp1251ToUtf8(text), title = cp1251::Cp1251ToUtf8(caption);
+    // Like the system's box, it keeps timers and activation going while open.
+    for (int closed = web_MessageBox(message.c_str(), title.c_str()); !closed;
+         closed = web_MessageBox(nullptr, nullptr))
+        win_ModalPump();
+}
+
+HRESULT bk_Fault(Call call) {
+    // A page may ask for one step to fail, to show the fatal message.
+    return web_Fault(int(call)) ? DDERR_GENERIC : 0;
+}
+
+int main() {
+    StartMillis = web_Now();
+    int code = WinMain(nullptr, nullptr, const_cast<char*>(""), SW_SHOWNORMAL);
+    web_Ended(code);
+    return code;
+}

@@ -1,0 +1,516 @@
+#!/usr/bin/python3
+"""The web page in headless Chromium, driven with Selenium.
+
+  web_e2e.py [--figures FILE] <build-web folder> <velkaro-capture> <velkaro-panel> <work folder>
+
+The page is served from 127.0.0.1 by a server this script starts and stops.
+Checks: the first frames on the canvas equal velkaro-capture's frames byte for
+byte (the page on its virtual clock, on a high-DPI screen, through B and a mode
+key); on the real clock the panel's frame rate is near the browser's refresh,
+mode 1 keeps 4:3 and the pointer is hidden; Esc, Space, a mouse jump and
+leaving full screen each end the program and bring back the start view, a
+one-pixel step does not, and it starts again; the fatal message is an HTML
+dialog with the Russian text; no request leaves 127.0.0.1 and the console
+shows no error. Prints the folder's size and the start-up and per-frame
+figures; --figures measures only those and writes them as JSON
+(tools/bench/web.py).
+Exits 77 when Chromium, its driver or Selenium is missing.
+"""
+import base64
+import gzip
+import json
+import os
+import re
+import signal
+import struct
+import subprocess
+import sys
+import time
+import zlib
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.common.actions.action_builder import ActionBuilder
+except ImportError:
+    print("web_e2e: python3-selenium is missing; skipped")
+    sys.exit(77)
+
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+FAILURES = []
+
+
+def fail(what):
+    FAILURES.append(what)
+    print("FAIL: " + what, flush=True)
+
+
+def ok(what):
+    print("ok: " + what, flush=True)
+
+
+def check(condition, what):
+    (ok if condition else fail)(what)
+    return condition
+
+
+# --- PNG, just what these pictures need ---------------------------------------
+
+def png_read(path):
+    """(width, height, rows of RGB bytes) of an 8-bit PNG: palette, RGB or RGBA."""
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    at, idat, palette = 8, b"", None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and interlace == 0 and colour in (2, 3, 6), (path, depth, colour)
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            idat += body
+    channels = {2: 3, 3: 1, 6: 4}[colour]
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = previous[i]
+            c = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        previous = line
+        if colour == 3:
+            rows.append(b"".join(palette[3 * v:3 * v + 3] for v in line))
+        elif colour == 6:
+            rows.append(bytes(v for i, v in enumerate(line) if i % 4 != 3))
+        else:
+            rows.append(bytes(line))
+    return width, height, rows
+
+
+def png_write(path, width, height, rgb_rows):
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    raw = b"".join(b"\0" + row for row in rgb_rows)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+# --- the browser --------------------------------------------------------------
+
+def canvas(driver):
+    """(width, height, rows of RGB bytes) of the canvas, in device pixels."""
+    w, h, alpha_ok, data = driver.execute_script("""
+        const c = document.getElementById('screen');
+        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let alphaOk = true, s = '';
+        for (let i = 3; i < d.length; i += 4) if (d[i] !== 255) { alphaOk = false; break; }
+        const rgb = new Uint8Array(c.width * c.height * 3);
+        for (let i = 0, j = 0; i < d.length; i += 4, j += 3) { rgb[j] = d[i]; rgb[j+1] = d[i+1]; rgb[j+2] = d[i+2]; }
+        for (let i = 0; i < rgb.length; i += 32768) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 32768));
+        return [c.width, c.height, alphaOk, btoa(s)];""")
+    raw = base64.b64decode(data)
+    if not alpha_ok:
+        fail("the canvas has pixels that are not opaque")
+    return w, h, [raw[y * w * 3:(y + 1) * w * 3] for y in range(h)]
+
+
+def step(driver, frames):
+    return driver.execute_async_script("velkaroTest.step(arguments[0]).then(arguments[1])", frames)
+
+
+def press(driver, key):
+    ActionChains(driver).send_keys(key).perform()
+
+
+def mouse_to(driver, x, y):
+    actions = ActionBuilder(driver)
+    actions.pointer_action.move_to_location(x, y)
+    actions.perform()
+
+
+def state(driver):
+    return driver.execute_script("""
+        const r = velkaroTest.run;
+        return {running: !!r && !r.ended, flips: r ? r.flips : 0,
+                startShown: !document.getElementById('start').hidden,
+                status: document.getElementById('status').textContent,
+                fullscreen: !!document.fullscreenElement,
+                canvas: [document.getElementById('screen').width, document.getElementById('screen').height]};""")
+
+
+def wait_for(driver, condition, seconds=10):
+    end = time.time() + seconds
+    while True:
+        s = state(driver)
+        if condition(s) or time.time() > end:
+            return s
+        time.sleep(0.05)
+
+
+def frames_later(driver, count):
+    """Waits until the program has drawn `count` more frames, so that input
+    sent before has been handled."""
+    target = state(driver)["flips"] + count
+    return wait_for(driver, lambda s: s["flips"] >= target or not s["running"])
+
+
+def open_page(driver, base, query, width, height, scale):
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": width, "height": height, "deviceScaleFactor": scale, "mobile": False,
+        "screenWidth": width, "screenHeight": height})
+    driver.get(base + "index.html" + query)
+    driver.execute_script("window.focus()")
+    end = time.time() + 30
+    while driver.execute_script("return document.getElementById('start-button').disabled"):
+        if time.time() > end:
+            raise RuntimeError("the start button stayed disabled: " + state(driver)["status"])
+        time.sleep(0.05)
+
+
+def start(driver):
+    driver.find_element("id", "start-button").click()
+
+
+# --- the checks ---------------------------------------------------------------
+
+def compare(frame, got, expected, left, top, work):
+    """The canvas, from (left, top), against the expected RGB rows."""
+    gw, gh, rows = got
+    ew, eh, want = expected
+    wrong, first = 0, None
+    for y in range(eh):
+        line = rows[top + y][3 * left:3 * (left + ew)] if top + y < gh else b""
+        if line != want[y]:
+            for x in range(ew):
+                if line[3 * x:3 * x + 3] != want[y][3 * x:3 * x + 3]:
+                    wrong += 1
+                    first = first or (x, y)
+    if wrong:
+        png_write(os.path.join(work, "web-%d.png" % frame), gw, gh, rows)
+        fail("frame %d: %d pixels differ from the capture, the first at %s (see %s/web-%d.png)"
+             % (frame, wrong, first, work, frame))
+    else:
+        ok("frame %d equals the capture byte for byte (%dx%d)" % (frame, ew, eh))
+
+
+def stretched(picture, width, height):
+    """A picture scaled to width x height, each pixel the picture's pixel
+    under its centre."""
+    pw, ph, rows = picture
+    columns = [(2 * x + 1) * pw // (2 * width) for x in range(width)]
+    out = []
+    for y in range(height):
+        row = rows[(2 * y + 1) * ph // (2 * height)]
+        out.append(b"".join(row[3 * c:3 * c + 3] for c in columns))
+    return width, height, out
+
+
+def frames_match_capture(driver, base, capture, work):
+    """Virtual clock, 500x300 CSS pixels at twice the density: the canvas
+    must be 1000x600 device pixels with the 800x600 picture unscaled in the
+    middle, and 320x200 stretched to 800x600."""
+    keys = {3: "b", 12: "1"}
+    frames = [1, 2, 3, 4, 10, 12, 13, 20]
+    subprocess.run([capture, "--key", "f3:b", "--key", "f12:1", "--frames", ",".join(map(str, frames)),
+                    "--png", os.path.join(work, "capture-%d.png")], check=True)
+    open_page(driver, base, "?fps=60", 500, 300, 2)
+    start(driver)
+    at = step(driver, 0)
+    check(at == 1, "on the virtual clock the program waits at its first flip (at %s)" % at)
+    for frame in frames:
+        while at < frame:
+            at = step(driver, frame - at)
+            if at < 0:
+                return fail("the program ended before frame %d" % frame)
+        got = canvas(driver)
+        if not check(got[:2] == (1000, 600), "frame %d: the canvas has 1000x600 device pixels (%dx%d)"
+                     % ((frame,) + got[:2])):
+            continue
+        expected = png_read(os.path.join(work, "capture-%d.png" % frame))
+        if expected[:2] == (320, 200):
+            expected = stretched(expected, 800, 600)
+        compare(frame, got, expected, 100, 0, work)
+        if frame in keys:
+            press(driver, keys[frame])
+    press(driver, Keys.ESCAPE)  # Esc
+    step(driver, 1)
+    wait_for(driver, lambda s: not s["running"])
+
+
+def panel(driver, panel_tool, work, name):
+    """fps, total, width, height from the canvas's counter panel, or None."""
+    w, h, rows = canvas(driver)
+    path = os.path.join(work, name + ".png")
+    png_write(path, w, h, rows)
+    out = subprocess.run([panel_tool, path, "800", "600", "100", "0"], capture_output=True, text=True)
+    return [int(v) for v in out.stdout.split()] if out.returncode == 0 else None
+
+
+def real_clock(driver, base, panel_tool, work, figures):
+    """The real clock on a 1000x600 screen: start-up time, pacing, panel, 4:3."""
+    open_page(driver, base, "", 1000, 600, 1)
+    driver.execute_cdp_cmd("Performance.enable", {"timeDomain": "timeTicks"})
+    start(driver)
+    s = wait_for(driver, lambda s: s["flips"] >= 2)
+    check(s["running"] and s["flips"] >= 2, "the program runs on the browser's frames (%d flips)" % s["flips"])
+    check(s["fullscreen"], "the button put the program in full screen")
+    cursor = driver.execute_script("return getComputedStyle(document.getElementById('screen')).cursor")
+    check(cursor == "none", "the pointer is hidden over the program (cursor: %s)" % cursor)
+    times = driver.execute_script("const r = velkaroTest.run;"
+                                  "return [r.firstPut - r.clicked, r.firstFrame - r.clicked]")
+    figures["first_put_ms"], figures["first_frame_ms"] = times
+    print("button to first frame: %.1f ms in the canvas, %.1f ms to the animation frame that shows it"
+          % tuple(times))
+
+    press(driver, "b")
+    time.sleep(2.5)  # the panel's rate is the count of the last whole second
+    # The browser's own refresh, counted beside the program.
+    driver.execute_script("window.rafTimes = [];"
+                          "(function tick(t) { rafTimes.push(t); requestAnimationFrame(tick); })(performance.now())")
+    before = metrics(driver)
+    time.sleep(3)
+    after = metrics(driver)
+    frames = after["flips"] - before["flips"]
+    busy = (after["TaskDuration"] - before["TaskDuration"]) * 1000 / max(frames, 1)
+    script = (after["ScriptDuration"] - before["ScriptDuration"]) * 1000 / max(frames, 1)
+    rate = frames / (after["time"] - before["time"])
+    raf = driver.execute_script("return rafTimes")
+    refresh = (len(raf) - 1) * 1000 / (raf[-1] - raf[0])
+    figures.update(busy_ms_per_frame=busy, script_ms_per_frame=script, frames_per_second=rate)
+    print("main thread busy %.3f ms per frame (script %.3f ms), %.1f frames a second, %.1f refreshes"
+          % (busy, script, rate, refresh))
+
+    read = panel(driver, panel_tool, work, "panel-style1")
+    if check(read is not None, "B shows the counter panel (see %s/panel-style1.png)" % work):
+        fps, _, width, height = read
+        check((width, height) == (800, 600), "the panel says 800x600 (%dx%d)" % (width, height))
+        # One frame per refresh. A busy machine makes the refresh uneven, so
+        # the panel's second is set beside every second of refreshes counted.
+        counts = [sum(1 for u in raf if t <= u < t + 1000) for t in raf if t + 1000 <= raf[-1]]
+        low, high = min(counts), max(counts)
+        check(low - 3 <= fps <= high + 3, "the panel's frame rate is near the browser's refresh "
+              "(%d, refreshes a second %d to %d)" % (fps, low, high))
+
+    # Without the focus the program draws nothing and only polls: the page
+    # must stay responsive all the same.
+    driver.execute_script("window.dispatchEvent(new Event('blur'))")
+    time.sleep(0.3)
+    first = state(driver)["flips"]
+    time.sleep(0.5)
+    idle = state(driver)["flips"]
+    driver.execute_script("window.dispatchEvent(new Event('focus'))")
+    again = frames_later(driver, 3)["flips"]
+    check(idle == first and again > idle,
+          "frames stop while the page has no focus and go on when it comes back (%d, %d, %d)"
+          % (first, idle, again))
+
+    # Alt with a key is a system key, which the program leaves alone.
+    ActionChains(driver).key_down(Keys.ALT).send_keys("1").key_up(Keys.ALT).perform()
+    frames_later(driver, 10)
+    read = panel(driver, panel_tool, work, "panel-alt1")
+    check(read is not None and read[2:] == [800, 600], "Alt+1 leaves the mode at 800x600 (panel %s)" % read)
+
+    press(driver, "1")
+    frames_later(driver, 10)
+    w, h, rows = canvas(driver)
+    # 320x200 fills a 4:3 area, 800x600 of the 1000x600 canvas; its own
+    # 16:10 shape would be 960x600. Style 1 has a white frame at its edges.
+    white = b"\xff\xff\xff"
+    edges = [rows[300][3 * x:3 * x + 3] for x in (99, 100, 899, 900)]
+    check(edges == [b"\0\0\0", white, white, b"\0\0\0"],
+          "mode 1 keeps 4:3: the picture spans x 100 to 899 of 1000 (edge pixels %s)" % edges)
+    press(driver, Keys.ESCAPE)
+    wait_for(driver, lambda s: not s["running"])
+
+
+def startups(driver, base, count, figures):
+    """Button to first frame, started again and again on one page."""
+    open_page(driver, base, "", 800, 600, 1)
+    canvas_ms, shown_ms = [], []
+    for _ in range(count):
+        start(driver)
+        s = wait_for(driver, lambda s: s["flips"] >= 2)
+        if not check(s["running"], "the program started"):
+            return
+        times = driver.execute_script("const r = velkaroTest.run;"
+                                      "return [r.firstPut - r.clicked, r.firstFrame - r.clicked]")
+        canvas_ms.append(times[0])
+        shown_ms.append(times[1])
+        press(driver, Keys.ESCAPE)
+        wait_for(driver, lambda s: not s["running"] and s["startShown"])
+    figures["startups"] = {"canvas_ms": canvas_ms, "shown_ms": shown_ms}
+    print("button to first frame over %d starts: %s ms in the canvas, %s ms shown"
+          % (count, ", ".join("%.1f" % t for t in canvas_ms), ", ".join("%.1f" % t for t in shown_ms)))
+
+
+def metrics(driver):
+    m = {e["name"]: e["value"] for e in driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]}
+    m["flips"] = state(driver)["flips"]
+    m["time"] = time.time()
+    return m
+
+
+def endings(driver, base):
+    """Esc, Space and a mouse jump each end it; a one-pixel step does not;
+    it starts again each time."""
+    open_page(driver, base, "", 800, 600, 1)
+    for name in ("Esc", "Space", "leaving full screen", "a mouse jump"):
+        if name == "a mouse jump":
+            # Started from the keyboard with the pointer parked where the
+            # steps begin, so that whatever the browser makes of a pointer
+            # left over the page, the first motion the program sees is here.
+            mouse_to(driver, 400, 300)
+            driver.execute_script("document.getElementById('start-button').focus()")
+            press(driver, Keys.ENTER)  # Enter
+        else:
+            start(driver)
+        s = wait_for(driver, lambda s: s["flips"] >= 3)
+        if not check(s["running"] and not s["startShown"], "the program started again before %s" % name):
+            continue
+        if name == "Esc":
+            press(driver, Keys.ESCAPE)
+        elif name == "Space":
+            press(driver, " ")
+        elif name == "leaving full screen":
+            check(s["fullscreen"], "the program runs in full screen")
+            driver.execute_script("document.exitFullscreen()")
+        else:
+            mouse_to(driver, 400, 300)  # the first message only records the place
+            frames_later(driver, 5)
+            mouse_to(driver, 401, 301)
+            flips = state(driver)["flips"]
+            s = frames_later(driver, 10)
+            check(s["running"] and s["flips"] >= flips + 10, "a one-pixel step does not end it")
+            mouse_to(driver, 404, 301)
+        s = wait_for(driver, lambda s: not s["running"] and s["startShown"])
+        check(not s["running"] and s["startShown"] and "ended" in s["status"],
+              "%s ends it and brings back the start view (%r)" % (name, s["status"]))
+        check(not s["fullscreen"], "after %s the page has left full screen" % name)
+
+
+def fatal_message(driver, base):
+    open_page(driver, base, "?fault=SetDisplayMode", 800, 600, 1)
+    start(driver)
+    end = time.time() + 10
+    while not driver.execute_script("return document.getElementById('box').open") and time.time() < end:
+        time.sleep(0.05)
+    text = driver.execute_script("return [document.getElementById('box-caption').textContent,"
+                                 "document.getElementById('box-text').textContent]")
+    check(text == ["Velkaro", "Программа прервана\nОшибка в SetDisplayMode"],
+          "a failed bring-up shows the Russian message in a dialog (%r)" % text)
+    driver.find_element("css selector", "#box button").click()
+    s = wait_for(driver, lambda s: not s["running"] and s["startShown"])
+    check(s["startShown"] and "could not" in s["status"], "closing the message ends it (%r)" % s["status"])
+
+
+def folder_size(folder, figures):
+    total = 0
+    for name in sorted(os.listdir(folder)):
+        data = open(os.path.join(folder, name), "rb").read()
+        packed = len(gzip.compress(data, 9))
+        print("  %-22s %8d bytes, %7d gzip-compressed" % (name, len(data), packed))
+        total += packed
+    figures["gzip_bytes"] = total
+    print("the folder: %d bytes gzip-compressed" % total)
+
+
+def main():
+    args = sys.argv[1:]
+    figures_file = None
+    if args[:1] == ["--figures"]:
+        figures_file, args = args[1], args[2:]
+    if len(args) != 4:
+        print(__doc__)
+        return 2
+    folder, capture, panel_tool, work = (os.path.abspath(a) for a in args)
+    for tool in (CHROMIUM, CHROMEDRIVER):
+        if not os.access(tool, os.X_OK):
+            print("web_e2e: %s is missing; skipped" % tool)
+            return 77
+    os.makedirs(work, exist_ok=True)
+    figures = {}
+    folder_size(folder, figures)
+
+    server = subprocess.Popen([sys.executable, "-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
+                               "--directory", folder], stdout=subprocess.PIPE,
+                              stderr=open(os.path.join(work, "server.log"), "w"), text=True)
+    driver = None
+    service = None
+    try:
+        port = int(re.search(r"port (\d+)", server.stdout.readline()).group(1))
+        base = "http://127.0.0.1:%d/" % port
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        for a in ("--headless=new", "--no-sandbox", "--no-first-run", "--disable-background-networking",
+                  "--disable-component-update", "--disable-default-apps", "--disable-sync"):
+            options.add_argument(a)
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
+        service = Service(CHROMEDRIVER, log_path=os.path.join(work, "chromedriver.log"))
+        driver = webdriver.Chrome(service=service, options=options)
+        driver.set_script_timeout(60)
+        # A page that stops answering fails in seconds, not in five minutes.
+        driver.set_page_load_timeout(30)
+
+        if figures_file:
+            startups(driver, base, 7, figures)
+            real_clock(driver, base, panel_tool, work, figures)
+        else:
+            frames_match_capture(driver, base, capture, work)
+            real_clock(driver, base, panel_tool, work, figures)
+            endings(driver, base)
+            fatal_message(driver, base)
+
+            urls = set()
+            for entry in driver.get_log("performance"):
+                message = json.loads(entry["message"])["message"]
+                if message["method"] == "Network.requestWillBeSent":
+                    urls.add(message["params"]["request"]["url"])
+            outside = sorted(u for u in urls if not u.startswith(base) and not u.startswith("data:"))
+            check(urls and not outside, "%d addresses requested, none outside %s %s"
+                  % (len(urls), base, outside or ""))
+            errors = [e["message"] for e in driver.get_log("browser") if e["level"] == "SEVERE"]
+            check(not errors, "the console shows no error %s" % (errors or ""))
+    finally:
+        if driver:
+            driver.quit()
+        if service and service.process and service.process.poll() is None:
+            os.kill(service.process.pid, signal.SIGKILL)
+            service.process.wait()
+        server.terminate()
+        try:
+            server.wait(10)
+        except subprocess.TimeoutExpired:
+            server.kill()
+            server.wait()
+
+    if figures_file:
+        with open(figures_file, "w") as f:
+            json.dump(figures, f, indent=1)
+    if FAILURES:
+        print("web_e2e: %d checks failed" % len(FAILURES))
+        return 1
+    print("web_e2e: all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
