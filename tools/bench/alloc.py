@@ -7,8 +7,13 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
 import benchlib  # noqa: E402
 
-s = benchlib.Section()
 FRAMES = 100000
+s = benchlib.Section(
+    'Allocations and memory',
+    'The whole program (`WinMain` and its message loop) over the headless back end for %s '
+    'frames at 800x600 with the panel shown, heap allocations counted by a replaced `operator '
+    'new`. Frames allocate nothing; the memory is the executable, the C++ runtime and about '
+    '1.5 MB of surfaces.' % benchlib.thousands(FRAMES))
 
 figures = {}
 if s.build_targets('velkaro_alloc_run'):
@@ -26,10 +31,6 @@ if settled and 'allocations_total' in figures and 'VmHWM_kB' in figures:
     s.row('Allocations in the whole run, start-up included', figures['allocations_total'])
     s.row('Peak resident memory (VmHWM)', '%s kB' % benchlib.thousands(int(figures['VmHWM_kB'])))
 else:
-    s.note('No figures: see %s.' % s.path('alloc.txt'))
+    s.missing('alloc.txt')
 
-s.write('Allocations and memory',
-        'The whole program (`WinMain` and its message loop) over the headless back end for %s '
-        'frames at 800x600 with the panel shown, heap allocations counted by a replaced `operator '
-        'new`. Frames allocate nothing; the memory is the executable, the C++ runtime and about '
-        '1.5 MB of surfaces.' % benchlib.thousands(FRAMES))
+s.write()

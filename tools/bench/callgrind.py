@@ -7,9 +7,14 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
 import benchlib  # noqa: E402
 
-s = benchlib.Section()
 MODES = ('320x200', '800x600', '1024x768')
 SHORT, LONG = 1000, 3000
+s = benchlib.Section(
+    'Instructions per frame',
+    'One frame over the headless back end, counted by `valgrind --tool=callgrind`: %d frames less %d '
+    'frames, divided by %d. Unlike times, these do not move with the load of the machine. A '
+    'frame copies a few kilobytes whatever the mode; the panel\'s 32 cells and the formatting '
+    'of four numbers are most of the difference between the rows.' % (LONG, SHORT, LONG - SHORT))
 
 
 def instructions(mode, panel, frames):
@@ -34,8 +39,4 @@ elif s.build_targets('velkaro_frame_loop'):
                      else 'unavailable (see %s)' % s.raw)
             s.row('%s %s' % (mode, 'with panel' if panel else 'no panel'), value)
 
-s.write('Instructions per frame',
-        'One frame over the headless back end, counted by `valgrind --tool=callgrind`: %d frames less %d '
-        'frames, divided by %d. Unlike times, these do not move with the load of the machine. A '
-        'frame copies a few kilobytes whatever the mode; the panel\'s 32 cells and the formatting '
-        'of four numbers are most of the difference between the rows.' % (LONG, SHORT, LONG - SHORT))
+s.write()

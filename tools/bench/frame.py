@@ -7,7 +7,12 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
 import benchlib  # noqa: E402
 
-s = benchlib.Section()
+s = benchlib.Section(
+    'One frame over the headless back end',
+    '`RenderFrame` and its flip, the program\'s own code over our software DirectDraw, with the '
+    'back end keeping no copy of the screen; medians of three runs of Google Benchmark. A '
+    'bring-up and a mode switch are dominated by clearing and painting the three screen-sized '
+    'surfaces.')
 WHAT = {'BringUp': 'Display bring-up at 800x600 (release everything, then `InitDirectDraw`)',
         'ModeSwitch': 'Mode switch, 640x480 and 800x600 in turn (`SwitchDisplayMode`)'}
 
@@ -26,10 +31,6 @@ if data:
         elif b['run_name'] in WHAT:
             s.row(WHAT[b['run_name']], '%.0f µs' % benchlib.microseconds(b))
 else:
-    s.note('No figures: see %s.' % s.path('frame.txt'))
+    s.missing('frame.txt')
 
-s.write('One frame over the headless back end',
-        '`RenderFrame` and its flip, the program\'s own code over our software DirectDraw, with the '
-        'back end keeping no copy of the screen; medians of three runs of Google Benchmark. A '
-        'bring-up and a mode switch are dominated by clearing and painting the three screen-sized '
-        'surfaces.')
+s.write()

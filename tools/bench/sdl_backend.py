@@ -8,7 +8,15 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
 import benchlib  # noqa: E402
 
-s = benchlib.Section()
+s = benchlib.Section(
+    'The SDL back end alone',
+    '`velkaro_bench_sdl`: `bk_Present` and the flip\'s show of a synthetic picture on an 800x600 '
+    'Xvfb screen, unpaced, wall-clock time per frame (waiting for the X server included), '
+    'once per presenter (`VELKARO_PRESENTER`). A *whole picture* changes every pixel; a '
+    '*steady frame* hands over the damage of three moved cards with captions and the panel\'s '
+    'numbers, about 9,000 pixels. *surface* scales with the CPU into the window\'s own '
+    'framebuffer (X shared memory); *texture* updates a streaming texture drawn by an SDL '
+    'renderer.')
 PRESENTERS = ('surface', 'texture')
 KINDS = (('Whole', 'whole picture'), ('Steady', 'steady frame'))
 
@@ -34,11 +42,4 @@ if s.build_targets('velkaro_bench_sdl'):
 else:
     s.note('Not built: the SDL back end needs SDL2.')
 
-s.write('The SDL back end alone',
-        '`velkaro_bench_sdl`: `bk_Present` and the flip\'s show of a synthetic picture on an 800x600 '
-        'Xvfb screen, unpaced, wall-clock time per frame (waiting for the X server included), '
-        'once per presenter (`VELKARO_PRESENTER`). A *whole picture* changes every pixel; a '
-        '*steady frame* hands over the damage of three moved cards with captions and the panel\'s '
-        'numbers, about 9,000 pixels. *surface* scales with the CPU into the window\'s own '
-        'framebuffer (X shared memory); *texture* updates a streaming texture drawn by an SDL '
-        'renderer.')
+s.write()

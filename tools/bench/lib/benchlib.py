@@ -1,9 +1,20 @@
 """What the benchmark sections share.
 
-A section is a script in tools/bench/ run as `<script> <work folder> <build
-folder>`; it measures and writes <work>/figures/<section>.json:
-{"title", "intro" (markdown), "rows": [{"figure", "value", "target", "met"}],
-"notes"}. Its raw output goes to <work>/<section>/.
+A section is a script tools/bench/<section>.py (or .sh) that tools/bench.sh
+runs as `<script> <work folder> <build folder>`. It builds what it needs,
+measures, keeps its raw output in <work>/<section>/ and writes
+<work>/figures/<section>.json:
+    {"title": str, "intro": str (markdown),
+     "rows": [{"figure": str, "value": str, "target": str or "", "met": true/false/null}],
+     "notes": [str]}
+which tools/bench_report.py renders. In Python:
+    s = benchlib.Section(title, intro)
+    ... s.row(figure, value, target, met); s.note(text) ...
+    s.write()
+Figures come from measurement only; a target is judged where it is measured.
+Screen runs go through panel_run() (on_xvfb.sh and panel_run.sh, usable from
+shell sections too); a section that compares with another's figures reads
+them with panel_figures(<work>/<section>/<tag>) after that section has run.
 """
 import json
 import os
@@ -22,7 +33,8 @@ def _terminate(signum, frame):
 
 
 class Section:
-    def __init__(self, argv=None, name=None):
+    def __init__(self, title, intro, argv=None, name=None):
+        self.title, self.intro = title, intro
         argv = sys.argv if argv is None else argv
         if len(argv) < 3:
             sys.exit('usage: %s <work folder> <build folder>' % os.path.basename(argv[0]))
@@ -88,8 +100,11 @@ class Section:
     def note(self, text):
         self.notes.append(text)
 
-    def write(self, title, intro):
-        data = {'title': title, 'intro': intro, 'rows': self.rows, 'notes': self.notes}
+    def missing(self, log):
+        self.note('No figures: see %s.' % self.path(log))
+
+    def write(self):
+        data = {'title': self.title, 'intro': self.intro, 'rows': self.rows, 'notes': self.notes}
         with open(os.path.join(self.work, 'figures', self.name + '.json'), 'w') as f:
             json.dump(data, f, indent=1, ensure_ascii=False)
             f.write('\n')
