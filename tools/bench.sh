@@ -26,6 +26,7 @@ log "configuring a Release build in $build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >"$work/configure.log" 2>&1 || {
     log "cmake failed, see $work/configure.log"; exit 1; }
 
+shopt -s nullglob
 mapfile -t sections < <(python3 "$root/tools/bench_report.py" --order "$root"/tools/bench/*.sh "$root"/tools/bench/*.py)
 if [ $# -gt 0 ]; then
     sections=("$@")

@@ -29,7 +29,7 @@ if data:
         if b['run_name'].startswith('Frame/'):
             s.row('One frame, %s' % b.get('label', b['run_name']), '%.2f µs' % benchlib.microseconds(b))
         elif b['run_name'] in WHAT:
-            s.row(WHAT[b['run_name']], '%.0f µs' % benchlib.microseconds(b))
+            s.row(WHAT[b['run_name']], '{:,.0f} µs'.format(benchlib.microseconds(b)))
 else:
     s.missing('frame.txt')
 

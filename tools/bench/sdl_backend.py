@@ -38,7 +38,7 @@ if s.build_targets('velkaro_bench_sdl'):
             modes.setdefault(b.get('label', b['name']), {})[kind] = benchlib.microseconds(b)
         for mode, times in modes.items():
             s.row('%s, %s presenter' % (mode, presenter),
-                  '; '.join('%s %.0f µs' % (what, times[kind]) for kind, what in KINDS if kind in times))
+                  '; '.join('{} {:,.0f} µs'.format(what, times[kind]) for kind, what in KINDS if kind in times))
 else:
     s.note('Not built: the SDL back end needs SDL2.')
 
