@@ -115,6 +115,9 @@ class Section:
                   windows=None, cpu_name=None, wine_renderer=None, wine_desktop=None, env=None):
         """Runs the program on a fresh Xvfb screen and reads its panel
         (panel_run.sh); its figures (see panel_figures) or a note string."""
+        missing = [p for p in ('Xvfb', 'xdotool', 'import', 'convert') if not which(p)]
+        if missing:
+            return 'needs %s (Xvfb, xdotool, ImageMagick)' % ', '.join(missing)
         prefix = self.path(tag)
         options = ['--panel', self.binary('velkaro-panel'), '--picture', picture, '--keys', keys]
         for regex in windows or ['^Velkaro$']:
