@@ -34,10 +34,13 @@ else
     rm -f "$work"/figures/*.json
 fi
 for name in "${sections[@]}"; do
-    script=$(ls "$root/tools/bench/$name".sh "$root/tools/bench/$name".py 2>/dev/null | head -n1)
-    if [ -z "$script" ]; then
+    scripts=()
+    for f in "$root/tools/bench/$name".sh "$root/tools/bench/$name".py; do [ -f "$f" ] && scripts+=("$f"); done
+    if [ ${#scripts[@]} -eq 0 ]; then
         log "no section $name in tools/bench"; continue
     fi
+    [ ${#scripts[@]} -gt 1 ] && log "section $name has two scripts; running ${scripts[0]##*/}"
+    script=${scripts[0]}
     log "section $name"
     rm -f "$work/figures/$name.json"
     case $script in

@@ -21,7 +21,7 @@ ORDER = ('frame', 'callgrind', 'alloc', 'sdl_backend', 'screen', 'wine_scr', 'we
 
 def ordered(names):
     known = [n for n in ORDER if n in names]
-    return known + sorted(n for n in names if n not in ORDER)
+    return known + sorted(set(names) - set(ORDER))
 
 
 def section_name(path):

@@ -38,7 +38,7 @@ class Report(unittest.TestCase):
             return f.read()
 
     def test_sections_in_fixed_order_then_by_name(self):
-        self.assertEqual(bench_report.ordered(['zeta', 'web', 'alpha', 'frame', 'screen']),
+        self.assertEqual(bench_report.ordered(['zeta', 'web', 'alpha', 'frame', 'screen', 'zeta']),
                          ['frame', 'screen', 'web', 'alpha', 'zeta'])
         for name, title in (('zeta', 'Zeta'), ('screen', 'Screen'), ('frame', 'Frame'), ('alpha', 'Alpha')):
             self.put(name, section(title))
