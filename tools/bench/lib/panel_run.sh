@@ -124,16 +124,23 @@ sleep 1
 sleep 1
 
 width=${picture%x*} height=${picture#*x}
+# A shot taken while the screen is half updated cannot be read: take it again.
+shoot() { # <shot file>
+    local try when ticks reading
+    for try in 1 2 3; do
+        when=$(date +%s%3N)
+        ticks=0
+        [ -n "$measured" ] && ticks=$(cpu_ticks "$measured")
+        import -window root "png24:$1" 2>/dev/null || continue
+        [ -n "$crop" ] && convert "$1" -crop "$crop" +repage -sample "$picture!" "png24:$1"
+        reading=$("$panel" "$1" "$width" "$height" 2>>"$out.panel.log") || continue
+        echo "$when $reading ${ticks:-0}" | awk '{ print $1, $2, $3, $NF }'
+        return 0
+    done
+}
 for i in $(seq "$shots"); do
     sleep 1.5
-    shot="$out.shot-$i.png"
-    when=$(date +%s%3N)
-    ticks=0
-    [ -n "$measured" ] && ticks=$(cpu_ticks "$measured")
-    import -window root "png24:$shot" 2>/dev/null || continue
-    [ -n "$crop" ] && convert "$shot" -crop "$crop" +repage -sample "$picture!" "png24:$shot"
-    "$panel" "$shot" "$width" "$height" 2>>"$out.panel.log" |
-        awk -v t="$when" -v c="${ticks:-0}" '{ print t, $1, $2, c }' >>"$out.rates"
+    shoot "$out.shot-$i.png" >>"$out.rates"
 done
 [ -n "$measured" ] && awk '/^VmRSS|^VmHWM/ { print $1, $2 }' "/proc/$measured/status" >"$out.memory" 2>/dev/null
 [ -s "$out.rates" ] || note "the panel could not be read (see $(basename "$out").panel.log)"
