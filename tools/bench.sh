@@ -44,7 +44,7 @@ for name in "${sections[@]}"; do
     log "section $name"
     rm -f "$work/figures/$name.json"
     case $script in
-        *.py) python3 "$script" "$work" "$build" ;;
+        *.py) PYTHONPATH="$root/tools/bench/lib${PYTHONPATH:+:$PYTHONPATH}" python3 "$script" "$work" "$build" ;;
         *) bash "$script" "$work" "$build" ;;
     esac 2>&1 | tee "$work/$name.log" >&2
     if [ ! -s "$work/figures/$name.json" ]; then

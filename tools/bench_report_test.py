@@ -131,5 +131,27 @@ class PanelFigures(unittest.TestCase):
                 self.assertEqual(note is not None, noted)
 
 
+class SectionFile(unittest.TestCase):
+    def test_docstring_and_rows_become_the_figure_file(self):
+        doc = '''The screen saver
+
+        One run on *Xvfb*,
+        paced.
+
+        Second paragraph.
+        '''
+        with tempfile.TemporaryDirectory() as work:
+            s = benchlib.Section(doc, argv=['tools/bench/wine_scr.py', work, work])
+            s.row('Paced, share of a core', '1.1%', 'at most 2%', True)
+            s.note('Busy.')
+            s.write()
+            with open(os.path.join(work, 'figures', 'wine_scr.json')) as f:
+                self.assertEqual(json.load(f), {
+                    'title': 'The screen saver', 'intro': 'One run on *Xvfb*, paced.\n\nSecond paragraph.',
+                    'rows': [{'figure': 'Paced, share of a core', 'value': '1.1%', 'target': 'at most 2%',
+                              'met': True}],
+                    'notes': ['Busy.']})
+
+
 if __name__ == '__main__':
     unittest.main()

@@ -1,19 +1,15 @@
 #!/usr/bin/env python3
-"""Heap allocations and peak memory of the whole program over the headless
-back end for 100,000 frames (velkaro_alloc_run)."""
-import os
-import sys
+"""Allocations and memory
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
-import benchlib  # noqa: E402
+The whole program (`WinMain` and its message loop) over the headless back end
+for 100,000 frames at 800x600 with the panel shown, heap allocations counted
+by a replaced `operator new`. Frames allocate nothing; the memory is the
+executable, the C++ runtime and about 1.5 MB of surfaces.
+"""
+import benchlib
 
 FRAMES = 100000
-s = benchlib.Section(
-    'Allocations and memory',
-    'The whole program (`WinMain` and its message loop) over the headless back end for %s '
-    'frames at 800x600 with the panel shown, heap allocations counted by a replaced `operator '
-    'new`. Frames allocate nothing; the memory is the executable, the C++ runtime and about '
-    '1.5 MB of surfaces.' % benchlib.thousands(FRAMES))
+s = benchlib.Section(__doc__)
 
 figures = {}
 if s.build_targets('velkaro_alloc_run'):

@@ -1,20 +1,19 @@
 #!/usr/bin/env python3
-"""Instructions per frame under callgrind: 3000 frames less 1000 frames,
-divided by 2000, so that start-up drops out (velkaro_frame_loop)."""
-import os
-import sys
+"""Instructions per frame
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
-import benchlib  # noqa: E402
+One frame over the headless back end, counted by `valgrind --tool=callgrind`:
+3000 frames less 1000 frames, divided by 2000. Unlike times, these do not move
+with the load of the machine. A frame copies a few kilobytes whatever the
+mode; the panel's 32 cells and the formatting of four numbers are most of the
+difference between the rows.
+"""
+import os
+
+import benchlib
 
 MODES = ('320x200', '800x600', '1024x768')
 SHORT, LONG = 1000, 3000
-s = benchlib.Section(
-    'Instructions per frame',
-    'One frame over the headless back end, counted by `valgrind --tool=callgrind`: %d frames less %d '
-    'frames, divided by %d. Unlike times, these do not move with the load of the machine. A '
-    'frame copies a few kilobytes whatever the mode; the panel\'s 32 cells and the formatting '
-    'of four numbers are most of the difference between the rows.' % (LONG, SHORT, LONG - SHORT))
+s = benchlib.Section(__doc__)
 
 
 def instructions(mode, panel, frames):

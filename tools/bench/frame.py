@@ -1,18 +1,14 @@
 #!/usr/bin/env python3
-"""Headless frame timings: one frame at three modes with and without the
-panel, a display bring-up and a mode switch (velkaro_bench_frame)."""
-import os
-import sys
+"""One frame over the headless back end
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
-import benchlib  # noqa: E402
+`RenderFrame` and its flip, the program's own code over our software
+DirectDraw, with the back end keeping no copy of the screen; medians of three
+runs of Google Benchmark. A bring-up and a mode switch are dominated by
+clearing and painting the three screen-sized surfaces.
+"""
+import benchlib
 
-s = benchlib.Section(
-    'One frame over the headless back end',
-    '`RenderFrame` and its flip, the program\'s own code over our software DirectDraw, with the '
-    'back end keeping no copy of the screen; medians of three runs of Google Benchmark. A '
-    'bring-up and a mode switch are dominated by clearing and painting the three screen-sized '
-    'surfaces.')
+s = benchlib.Section(__doc__)
 WHAT = {'BringUp': 'Display bring-up at 800x600 (release everything, then `InitDirectDraw`)',
         'ModeSwitch': 'Mode switch, 640x480 and 800x600 in turn (`SwitchDisplayMode`)'}
 

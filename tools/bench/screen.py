@@ -1,26 +1,23 @@
 #!/usr/bin/env python3
-"""The whole program on an X screen, its frame rate read from its own panel:
-the Linux build paced and unpaced through each presenter, the Windows build
-(.exe) under Wine's two DirectDraw renderers, and the Linux build at
-1024x768 on a 1920x1080 screen."""
+r"""The whole program on one screen
+
+One run after the other on Xvfb, each on a fresh server, style 1 so that the
+panel shows. Frame rates are read from the program's own panel in six
+screenshots 1.5 s apart, pixel for pixel; CPU is the program process's own
+user and system time over the same interval (the X server's is not counted),
+and its resident memory at the end. *Paced* is the default (a flip waits for
+the refresh period); *unpaced* sets `SDL_RENDER_VSYNC=0`. Each flip hands the
+SDL back end only what changed; the automatic choice of presenter takes
+*surface* where OpenGL would be a software rasteriser (as under Xvfb) and
+*texture* on a GPU. Wine runs the Windows build (`tools/build-windows.sh`) in
+an 800x600 virtual desktop with its default DirectDraw renderer (OpenGL) and
+with `HKCU\Software\Wine\Direct3D` `renderer` = `gdi`.
+"""
 import os
-import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
-import benchlib  # noqa: E402
+import benchlib
 
-s = benchlib.Section(
-    'The whole program on one screen',
-    'One run after the other on Xvfb, each on a fresh server, style 1 so that the panel shows. '
-    'Frame rates are read from the program\'s own panel in six screenshots 1.5 s apart, pixel '
-    'for pixel; CPU is the program process\'s own user and system time over the same interval '
-    '(the X server\'s is not counted), and its resident memory at the end. *Paced* is the '
-    'default (a flip waits for the refresh period); *unpaced* sets `SDL_RENDER_VSYNC=0`. Each '
-    'flip hands the SDL back end only what changed; the automatic choice of presenter takes '
-    '*surface* where OpenGL would be a software rasteriser (as under Xvfb) and *texture* on a '
-    'GPU. Wine runs the Windows build (`tools/build-windows.sh`) in an 800x600 virtual desktop '
-    'with its default DirectDraw renderer (OpenGL) and with `HKCU\\Software\\Wine\\Direct3D` '
-    '`renderer` = `gdi`.')
+s = benchlib.Section(__doc__)
 UNPACED = {'SDL_RENDER_VSYNC': '0'}
 TEXTURE = {'VELKARO_PRESENTER': 'texture'}
 LINUX = (

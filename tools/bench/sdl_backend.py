@@ -1,22 +1,19 @@
 #!/usr/bin/env python3
-"""The SDL back end alone: bk_Present and the flip's show of a synthetic
-picture at each mode on an 800x600 Xvfb screen, once per presenter
-(velkaro_bench_sdl)."""
+"""The SDL back end alone
+
+`velkaro_bench_sdl`: `bk_Present` and the flip's show of a synthetic picture
+on an 800x600 Xvfb screen, unpaced, wall-clock time per frame (waiting for the
+X server included), once per presenter (`VELKARO_PRESENTER`). A *whole
+picture* changes every pixel; a *steady frame* hands over the damage of three
+moved cards with captions and the panel's numbers, about 9,000 pixels.
+*surface* scales with the CPU into the window's own framebuffer (X shared
+memory); *texture* updates a streaming texture drawn by an SDL renderer.
+"""
 import os
-import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
-import benchlib  # noqa: E402
+import benchlib
 
-s = benchlib.Section(
-    'The SDL back end alone',
-    '`velkaro_bench_sdl`: `bk_Present` and the flip\'s show of a synthetic picture on an 800x600 '
-    'Xvfb screen, unpaced, wall-clock time per frame (waiting for the X server included), '
-    'once per presenter (`VELKARO_PRESENTER`). A *whole picture* changes every pixel; a '
-    '*steady frame* hands over the damage of three moved cards with captions and the panel\'s '
-    'numbers, about 9,000 pixels. *surface* scales with the CPU into the window\'s own '
-    'framebuffer (X shared memory); *texture* updates a streaming texture drawn by an SDL '
-    'renderer.')
+s = benchlib.Section(__doc__)
 PRESENTERS = ('surface', 'texture')
 KINDS = (('Whole', 'whole picture'), ('Steady', 'steady frame'))
 

@@ -1,24 +1,21 @@
 #!/usr/bin/env python3
-"""The screen saver (velkaro.scr /s, on our own layer with its GDI back end)
-under Wine: paced and unpaced (VELKARO_VSYNC=0), in an 800x600 virtual
-desktop and on a bare 1920x1080 screen; compared with the .exe under Wine's
-GDI renderer on the 800x600 desktop."""
+"""The screen saver under Wine
+
+`velkaro.scr /s` runs the unchanged program over our own Win32 and DirectDraw
+subset with its GDI back end: real windows covering the monitor at the
+desktop's resolution, only the damaged rectangles scaled with nearest pixels
+(4:3 with bars), no display mode change. Each run on a fresh Xvfb, measured as
+the whole program above (style 1, six panel readings 1.5 s apart, the Windows
+process's own CPU time). *Paced* is the default (a flip waits for the
+display's refresh); *unpaced* sets `VELKARO_VSYNC=0`. The .exe it is compared
+with is the one of the section above, in the same 800x600 virtual desktop
+under Wine's GDI renderer (measured here when that section has not run).
+"""
 import os
-import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
-import benchlib  # noqa: E402
+import benchlib
 
-s = benchlib.Section(
-    'The screen saver under Wine',
-    '`velkaro.scr /s` runs the unchanged program over our own Win32 and DirectDraw subset with '
-    'its GDI back end: real windows covering the monitor at the desktop\'s resolution, only the '
-    'damaged rectangles scaled with nearest pixels (4:3 with bars), no display mode change. '
-    'Each run on a fresh Xvfb, measured as the whole program above (style 1, six panel '
-    'readings 1.5 s apart, the Windows process\'s own CPU time). *Paced* is the default (a flip '
-    'waits for the display\'s refresh); *unpaced* sets `VELKARO_VSYNC=0`. The .exe it is '
-    'compared with is the one of the section above, in the same 800x600 virtual desktop under '
-    'Wine\'s GDI renderer (measured here when that section has not run).')
+s = benchlib.Section(__doc__)
 UNPACED = {'VELKARO_VSYNC': '0'}
 DESKTOP = {'windows': [' - Wine desktop$', '^Velkaro$'], 'wine_desktop': '800x600'}
 # The 800x600 picture keeps its shape on 1920x1080: 1440x1080 in the middle.

@@ -7,8 +7,10 @@ measures, keeps its raw output in <work>/<section>/ and writes
     {"title": str, "intro": str (markdown),
      "rows": [{"figure": str, "value": str, "target": str or "", "met": true/false/null}],
      "notes": [str]}
-which tools/bench_report.py renders. In Python:
-    s = benchlib.Section(title, intro)
+which tools/bench_report.py renders. In Python (tools/bench.sh puts this
+folder on PYTHONPATH), the script's docstring is the title line and the
+intro:
+    s = benchlib.Section(__doc__)
     ... s.row(figure, value, target, met); s.note(text) ...
     s.write()
 Figures come from measurement only; a target is judged where it is measured.
@@ -33,8 +35,10 @@ def _terminate(signum, frame):
 
 
 class Section:
-    def __init__(self, title, intro, argv=None, name=None):
-        self.title, self.intro = title, intro
+    def __init__(self, doc, argv=None, name=None):
+        # The script's docstring: a title line, then the intro's paragraphs.
+        paragraphs = [' '.join(p.split()) for p in doc.strip().split('\n\n')]
+        self.title, self.intro = paragraphs[0], '\n\n'.join(paragraphs[1:])
         argv = sys.argv if argv is None else argv
         if len(argv) < 3:
             sys.exit('usage: %s <work folder> <build folder>' % os.path.basename(argv[0]))
