@@ -80,7 +80,8 @@ class Section:
             if child.poll() is None:
                 child.terminate()
                 try:
-                    child.wait(timeout=5)
+                    # Room for a screen run to end its program and server.
+                    child.wait(timeout=20)
                 except subprocess.TimeoutExpired:
                     child.kill()
                     child.wait()

@@ -12,11 +12,21 @@ e2e="$here/../../../tests/e2e"
 
 size=$1 log=$2
 shift 2
-XVFB_PID=
-trap '[ -n "$XVFB_PID" ] && stop_pid "$XVFB_PID"' EXIT
+XVFB_PID= RUN_PID=
+finish() {
+    [ -n "$RUN_PID" ] && stop_pid "$RUN_PID"
+    [ -n "$XVFB_PID" ] && stop_pid "$XVFB_PID"
+}
+trap finish EXIT
 trap 'exit 143' TERM INT
 if ! xvfb_start "$size" XVFB_PID XVFB_DISPLAY "$log"; then
     echo "on_xvfb: no Xvfb server at $size (see $log)" >&2
     exit 1
 fi
-DISPLAY=$XVFB_DISPLAY "$@"
+# In the background, so that a TERM is acted on at once and passed on.
+DISPLAY=$XVFB_DISPLAY "$@" &
+RUN_PID=$!
+wait "$RUN_PID"
+status=$?
+RUN_PID=
+exit "$status"
