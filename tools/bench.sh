@@ -43,10 +43,14 @@ for name in "${sections[@]}"; do
     script=${scripts[0]}
     log "section $name"
     rm -f "$work/figures/$name.json"
-    case $script in
-        *.py) PYTHONPATH="$root/tools/bench/lib${PYTHONPATH:+:$PYTHONPATH}" python3 "$script" "$work" "$build" ;;
-        *) bash "$script" "$work" "$build" ;;
-    esac 2>&1 | tee "$work/$name.log" >&2
+    # An executable script runs by its own first line (a section may need
+    # Debian's python3 rather than the first one on PATH).
+    run=("$script")
+    if [ ! -x "$script" ]; then
+        case $script in *.py) run=(python3 "$script") ;; *) run=(bash "$script") ;; esac
+    fi
+    PYTHONPATH="$root/tools/bench/lib${PYTHONPATH:+:$PYTHONPATH}" "${run[@]}" "$work" "$build" 2>&1 |
+        tee "$work/$name.log" >&2
     if [ ! -s "$work/figures/$name.json" ]; then
         printf '{"title": "%s", "intro": "This section left no figures (see bench-work/%s.log).", "rows": [], "notes": []}\n' \
             "$name" "$name" >"$work/figures/$name.json"

@@ -10,7 +10,7 @@ measures, keeps its raw output in <work>/<section>/ and writes
 which tools/bench_report.py renders. In Python (tools/bench.sh puts this
 folder on PYTHONPATH), the script's docstring is the title line and the
 intro:
-    s = benchlib.Section(__doc__)
+    s = benchlib.Section(__doc__)        # or Section(title, intro)
     ... s.row(figure, value, target, met); s.note(text) ...
     s.write()
 Figures come from measurement only; a target is judged where it is measured.
@@ -35,10 +35,13 @@ def _terminate(signum, frame):
 
 
 class Section:
-    def __init__(self, doc, argv=None, name=None):
-        # The script's docstring: a title line, then the intro's paragraphs.
-        paragraphs = [' '.join(p.split()) for p in doc.strip().split('\n\n')]
-        self.title, self.intro = paragraphs[0], '\n\n'.join(paragraphs[1:])
+    def __init__(self, doc, intro=None, argv=None, name=None):
+        if intro is None:
+            # The script's docstring: a title line, then the intro's paragraphs.
+            paragraphs = [' '.join(p.split()) for p in doc.strip().split('\n\n')]
+            self.title, self.intro = paragraphs[0], '\n\n'.join(paragraphs[1:])
+        else:
+            self.title, self.intro = doc, intro
         argv = sys.argv if argv is None else argv
         if len(argv) < 3:
             sys.exit('usage: %s <work folder> <build folder>' % os.path.basename(argv[0]))
