@@ -32,63 +32,40 @@ LINUX = (
 WINE = (('wine-default', 'Windows build (.exe) under Wine, default renderer, 800x600 desktop', 'default'),
         ('wine-gdi', 'Windows build (.exe) under Wine, GDI renderer, 800x600 desktop', 'gdi'))
 
-results = {}
-labels = {}
-
-
-def record(tag, label, outcome):
-    labels[tag] = label
-    if isinstance(outcome, dict):
-        results[tag] = outcome
-        s.row(label, benchlib.describe_run(outcome))
-        if outcome.get('note'):
-            s.note('%s: %s.' % (label, outcome['note']))
-    else:
-        s.row(label, 'unavailable: %s' % outcome)
-
-
 linux = s.build_targets('velkaro', 'velkaro-panel')
 for tag, label, env, place in LINUX:
     if not linux:
-        record(tag, label, 'the Linux build with SDL could not be built')
+        s.record(tag, label, 'the Linux build with SDL could not be built')
         continue
     s.log(label)
-    record(tag, label, s.panel_run(tag, [s.binary('velkaro')], env=env, **place))
+    s.record(tag, label, s.panel_run(tag, [s.binary('velkaro')], env=env, **place))
 
 windows = s.windows_build() if linux else None
 wine = s.wine_env() if windows else None
 for tag, label, renderer in WINE:
     if not wine:
-        record(tag, label, s.notes[-1].rstrip('.') if s.notes else 'no Windows build')
+        s.record(tag, label, s.notes[-1].rstrip('.') if s.notes else 'no Windows build')
         continue
     s.log(label)
-    record(tag, label, s.panel_run(tag, ['wine', 'start', '/wait', '/unix', os.path.join(windows, 'velkaro.exe')],
-                                   windows=[' - Wine desktop$', '^Velkaro$'], cpu_name='velkaro.exe',
-                                   wine_renderer=renderer, wine_desktop='800x600', env=wine))
+    s.record(tag, label, s.panel_run(tag, ['wine', 'start', '/wait', '/unix', os.path.join(windows, 'velkaro.exe')],
+                                     windows=[' - Wine desktop$', '^Velkaro$'], cpu_name='velkaro.exe',
+                                     wine_renderer=renderer, wine_desktop='800x600', env=wine))
 
-
-def get(tag, key):
-    return results.get(tag, {}).get(key)
-
-
-cpu, rss = get('linux-paced', 'cpu'), get('linux-paced', 'VmRSS')
+cpu, rss = s.result('linux-paced', 'cpu'), s.result('linux-paced', 'VmRSS')
 if cpu is not None:
     s.row('Paced, share of a core', '%.1f%%' % cpu, 'at most 2%', cpu <= 2)
 if rss is not None:
     s.row('Paced, resident memory', '%.1f MB' % (rss / 1024), 'at most 40 MB', rss / 1024 <= 40)
-unpaced = get('linux-unpaced', 'fps')
+unpaced = s.result('linux-unpaced', 'fps')
 for tag, aim in (('wine-gdi', 5), ('wine-default', 20)):
-    other = get(tag, 'fps')
+    other = s.result(tag, 'fps')
     if unpaced and other:
-        s.row('Unpaced frames/s against "%s"' % labels[tag], '%.1f times' % (unpaced / other),
+        s.row('Unpaced frames/s against "%s"' % s.labels[tag], '%.1f times' % (unpaced / other),
               'at least %d times' % aim, unpaced / other >= aim)
-small, large = get('linux-unpaced', 'us_per_frame'), get('linux-unpaced-1024', 'us_per_frame')
+small, large = s.result('linux-unpaced', 'us_per_frame'), s.result('linux-unpaced-1024', 'us_per_frame')
 if small and large:
     s.row('CPU per frame at 1024x768 on 1920x1080 against 800x600', '%.2f times' % (large / small),
           'at most 2 times', large / small <= 2)
-for tag, f in results.items():
-    spread = benchlib.spread_note(labels[tag], f)
-    if spread:
-        s.note(spread)
+s.spread_notes()
 
 s.write()

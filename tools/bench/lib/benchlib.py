@@ -53,6 +53,8 @@ class Section:
         os.makedirs(os.path.join(self.work, 'figures'), exist_ok=True)
         self.rows = []
         self.notes = []
+        self.results = {}
+        self.labels = {}
         signal.signal(signal.SIGTERM, _terminate)
 
     def log(self, message):
@@ -148,6 +150,28 @@ class Section:
                 note = 'the run failed (see %s.run.log)' % tag
             return note or 'no readings'
         return figures
+
+    def record(self, tag, label, outcome):
+        """A panel run's row: its figures, or why there are none. The
+        figures are kept for comparisons (result) and spread_notes."""
+        self.labels[tag] = label
+        if isinstance(outcome, dict):
+            self.results[tag] = outcome
+            self.row(label, describe_run(outcome))
+            if outcome.get('note'):
+                self.note('%s: %s.' % (label, outcome['note']))
+        else:
+            self.row(label, 'unavailable: %s' % outcome)
+
+    def result(self, tag, key):
+        return self.results.get(tag, {}).get(key)
+
+    def spread_notes(self):
+        """A note for each recorded run whose readings vary too much."""
+        for tag, f in self.results.items():
+            spread = spread_note(self.labels[tag], f)
+            if spread:
+                self.note(spread)
 
     # --- Wine -----------------------------------------------------------
 
