@@ -63,7 +63,8 @@ if [ $# -gt 0 ]; then
     echo "$when: ${sections[*]} (load $load)" >>"$work/reruns.txt"
 else
     rm -f "$work/reruns.txt"
-    printf '{"started": "%s", "minutes": "%s", "load": "%s"}\n' "$when" "$minutes" "$load" >"$work/run.json"
+    printf '{"started": "%s", "minutes": "%s", "load": "%s", "load_end": "%s"}\n' \
+        "$when" "$minutes" "$load" "$(cut -d' ' -f1 /proc/loadavg)" >"$work/run.json"
 fi
 python3 "$root/tools/bench_report.py" "$work" "$report" || exit 1
 log "done in $minutes minutes: $report"

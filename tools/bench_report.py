@@ -95,7 +95,8 @@ def render(work, kept):
     out += [line + '.', '']
     line = 'Machine: %s.' % machine()
     if 'load' in run:
-        line += ' Load average over the minute before the run: %s.' % run['load']
+        line += ' Load average (one minute) at the start of the run: %s' % run['load']
+        line += ', at its end: %s.' % run['load_end'] if 'load_end' in run else '.'
     out += [line + ' Release build (-O3). Times move with the load of the machine; instruction '
             'counts do not.', '']
     try:
