@@ -152,6 +152,14 @@ class SectionFile(unittest.TestCase):
                               'met': True}],
                     'notes': ['Busy.']})
 
+    def test_an_earlier_runs_raw_output_is_gone(self):
+        with tempfile.TemporaryDirectory() as work:
+            os.makedirs(os.path.join(work, 'frame'))
+            with open(os.path.join(work, 'frame', 'frame.json'), 'w') as f:
+                f.write('{"benchmarks": []}')
+            s = benchlib.Section('Frame\n\nIntro.', argv=['tools/bench/frame.py', work, work])
+            self.assertEqual(os.listdir(s.raw), [])
+
 
 if __name__ == '__main__':
     unittest.main()

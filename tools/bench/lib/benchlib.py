@@ -20,6 +20,7 @@ them with panel_figures(<work>/<section>/<tag>) after that section has run.
 """
 import json
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -49,7 +50,9 @@ class Section:
         self.build = os.path.abspath(argv[2])
         self.name = name or os.path.splitext(os.path.basename(argv[0]))[0]
         self.raw = os.path.join(self.work, self.name)
-        os.makedirs(self.raw, exist_ok=True)
+        # Nothing from an earlier run may pass for a figure of this one.
+        shutil.rmtree(self.raw, ignore_errors=True)
+        os.makedirs(self.raw)
         os.makedirs(os.path.join(self.work, 'figures'), exist_ok=True)
         self.rows = []
         self.notes = []
