@@ -1,0 +1,259 @@
+"""What the benchmark sections share.
+
+A section is a script tools/bench/<section>.py (or .sh) that tools/bench.sh
+runs as `<script> <work folder> <build folder>`. It builds what it needs,
+measures, keeps its raw output in <work>/<section>/ and writes
+<work>/figures/<section>.json:
+    {"title": str, "intro": str (markdown),
+     "rows": [{"figure": str, "value": str, "target": str or "", "met": true/false/null}],
+     "notes": [str]}
+which tools/bench_report.py renders. In Python:
+    s = benchlib.Section(title, intro)
+    ... s.row(figure, value, target, met); s.note(text) ...
+    s.write()
+Figures come from measurement only; a target is judged where it is measured.
+Screen runs go through panel_run() (on_xvfb.sh and panel_run.sh, usable from
+shell sections too); a section that compares with another's figures reads
+them with panel_figures(<work>/<section>/<tag>) after that section has run.
+"""
+import json
+import os
+import signal
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, '..', '..', '..'))
+TICKS_PER_SECOND = os.sysconf('SC_CLK_TCK')
+
+
+def _terminate(signum, frame):
+    # Turn a TERM into an exception so that running children are ended.
+    raise SystemExit(128 + signum)
+
+
+class Section:
+    def __init__(self, title, intro, argv=None, name=None):
+        self.title, self.intro = title, intro
+        argv = sys.argv if argv is None else argv
+        if len(argv) < 3:
+            sys.exit('usage: %s <work folder> <build folder>' % os.path.basename(argv[0]))
+        self.work = os.path.abspath(argv[1])
+        self.build = os.path.abspath(argv[2])
+        self.name = name or os.path.splitext(os.path.basename(argv[0]))[0]
+        self.raw = os.path.join(self.work, self.name)
+        os.makedirs(self.raw, exist_ok=True)
+        os.makedirs(os.path.join(self.work, 'figures'), exist_ok=True)
+        self.rows = []
+        self.notes = []
+        signal.signal(signal.SIGTERM, _terminate)
+
+    def log(self, message):
+        print('bench %s: %s' % (self.name, message), file=sys.stderr, flush=True)
+
+    def path(self, *parts):
+        return os.path.join(self.raw, *parts)
+
+    def run(self, command, log=None, env=None, cwd=None, timeout=None):
+        """Runs a command, output to a log under the raw folder; its exit
+        status, or None when it could not start or ran out of time. Ends it
+        by PID whatever happens here."""
+        extra = dict(os.environ)
+        extra.update(env or {})
+        out = open(self.path(log), 'w') if log else subprocess.DEVNULL
+        try:
+            child = subprocess.Popen(command, stdout=out, stderr=subprocess.STDOUT, env=extra,
+                                     cwd=cwd or self.raw)
+        except OSError as e:
+            self.log('%s: %s' % (command[0], e))
+            return None
+        try:
+            return child.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.log('%s ran out of time (%s s)' % (os.path.basename(command[0]), timeout))
+            return None
+        finally:
+            if child.poll() is None:
+                child.terminate()
+                try:
+                    child.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    child.kill()
+                    child.wait()
+            if log:
+                out.close()
+
+    def build_targets(self, *targets):
+        """Builds CMake targets of the build folder; False when that fails."""
+        status = self.run(['cmake', '--build', self.build, '-j2', '--target'] + list(targets),
+                          log='build.log')
+        if status != 0:
+            self.log('building %s failed, see %s' % (' '.join(targets), self.path('build.log')))
+        return status == 0
+
+    def binary(self, name):
+        return os.path.join(self.build, name)
+
+    def row(self, figure, value, target='', met=None):
+        self.rows.append({'figure': figure, 'value': value, 'target': target, 'met': met})
+
+    def note(self, text):
+        self.notes.append(text)
+
+    def missing(self, log):
+        self.note('No figures: see %s.' % self.path(log))
+
+    def write(self):
+        data = {'title': self.title, 'intro': self.intro, 'rows': self.rows, 'notes': self.notes}
+        with open(os.path.join(self.work, 'figures', self.name + '.json'), 'w') as f:
+            json.dump(data, f, indent=1, ensure_ascii=False)
+            f.write('\n')
+
+    # --- the program on an X screen -------------------------------------
+
+    def panel_run(self, tag, command, screen='800x600', picture='800x600', crop=None, keys='b',
+                  windows=None, cpu_name=None, wine_renderer=None, wine_desktop=None, env=None):
+        """Runs the program on a fresh Xvfb screen and reads its panel
+        (panel_run.sh); its figures (see panel_figures) or a note string."""
+        prefix = self.path(tag)
+        options = ['--panel', self.binary('velkaro-panel'), '--picture', picture, '--keys', keys]
+        for regex in windows or ['^Velkaro$']:
+            options += ['--window', regex]
+        if crop:
+            options += ['--crop', crop]
+        if cpu_name:
+            options += ['--cpu-name', cpu_name]
+        if wine_renderer:
+            options += ['--wine-renderer', wine_renderer]
+        if wine_desktop:
+            options += ['--wine-desktop', wine_desktop]
+        status = self.run([os.path.join(HERE, 'on_xvfb.sh'), screen, prefix + '.xvfb.log',
+                           os.path.join(HERE, 'panel_run.sh')] + options + [prefix, '--'] + command,
+                          log=tag + '.run.log', env=env, timeout=240)
+        figures = panel_figures(prefix)
+        if figures is None:
+            note = read_text(prefix + '.note')
+            if status != 0 and not note:
+                note = 'the run failed (see %s.run.log)' % tag
+            return note or 'no readings'
+        return figures
+
+    # --- Wine -----------------------------------------------------------
+
+    def windows_build(self):
+        """The Windows build's folder (tools/build-windows.sh, kept in the
+        build folder and brought up to date), or None with a note made."""
+        if not which('x86_64-w64-mingw32-g++'):
+            self.note('No Windows build: mingw-w64 is not installed.')
+            return None
+        folder = os.path.join(self.build, 'win')
+        self.log('bringing the Windows build up to date in %s' % folder)
+        if self.run([os.path.join(ROOT, 'tools', 'build-windows.sh'), folder], log='build-windows.log') != 0:
+            self.note('The Windows build failed (see %s).' % self.path('build-windows.log'))
+            return None
+        return folder
+
+    def wine_env(self):
+        """The environment of our own Wine prefix (made once, in the build
+        folder), or None with a note made."""
+        if not which('wine'):
+            self.note('Wine is not installed.')
+            return None
+        env = {'WINEPREFIX': os.path.join(self.build, 'wine-prefix'), 'WINEDEBUG': '-all',
+               'WINEDLLOVERRIDES': 'mscoree,mshtml='}
+        if not os.path.exists(os.path.join(env['WINEPREFIX'], 'system.reg')):
+            self.log('making the Wine prefix')
+            self.run([os.path.join(HERE, 'on_xvfb.sh'), '800x600', self.path('wineboot.xvfb.log'),
+                      'sh', '-c', 'wineboot -i && wineserver -w'], log='wineboot.log', env=env,
+                     timeout=600)
+        if not os.path.exists(os.path.join(env['WINEPREFIX'], 'system.reg')):
+            self.note('The Wine prefix could not be made (see %s).' % self.path('wineboot.log'))
+            return None
+        return env
+
+
+def which(program):
+    for folder in os.environ.get('PATH', '').split(os.pathsep):
+        if os.access(os.path.join(folder, program), os.X_OK):
+            return True
+    return False
+
+
+def read_text(path):
+    try:
+        with open(path) as f:
+            return f.read().strip()
+    except OSError:
+        return ''
+
+
+def load_json(path):
+    try:
+        with open(path) as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return None
+
+
+def panel_figures(prefix):
+    """From panel_run.sh's files: the panel readings and their median; frames
+    per second, share of a core and CPU per frame between the first and last
+    shot; resident memory in kB. None without readings."""
+    rows = []
+    for line in read_text(prefix + '.rates').splitlines():
+        parts = line.split()
+        if len(parts) == 4:
+            rows.append([int(x) for x in parts])
+    if not rows:
+        return None
+    readings = [r[1] for r in rows]
+    f = {'readings': readings, 'median': sorted(readings)[(len(readings) - 1) // 2]}
+    first, last = rows[0], rows[-1]
+    seconds = (last[0] - first[0]) / 1000.0
+    frames = last[2] - first[2]
+    if seconds > 0 and frames > 0:
+        f['fps'] = frames / seconds
+        if last[3] > first[3]:
+            cpu = (last[3] - first[3]) / TICKS_PER_SECOND
+            f['cpu'] = 100.0 * cpu / seconds
+            f['us_per_frame'] = 1e6 * cpu / frames
+    for line in read_text(prefix + '.memory').splitlines():
+        key, value = line.split()[:2]
+        f[key.rstrip(':')] = int(value)
+    note = read_text(prefix + '.note')
+    if note:
+        f['note'] = note
+    return f
+
+
+def describe_run(f):
+    """One panel run's figures in a line."""
+    parts = ['%s frames/s on the panel (median of %d readings)' % (thousands(f['median']), len(f['readings']))]
+    if 'fps' in f:
+        parts.append('%s frames/s between the first and last shot' % thousands(round(f['fps'])))
+    if 'cpu' in f:
+        parts.append('%.1f%% of a core' % f['cpu'])
+    if 'us_per_frame' in f:
+        parts.append('%s µs CPU per frame' % thousands(round(f['us_per_frame'])))
+    if 'VmRSS' in f:
+        parts.append('%.1f MB resident (peak %.1f MB)' % (f['VmRSS'] / 1024, f.get('VmHWM', 0) / 1024))
+    return ', '.join(parts)
+
+
+def spread_note(label, f):
+    """A note when a run's panel readings vary by more than a factor of two."""
+    r = f['readings']
+    if len(r) > 1 and min(r) * 2 < max(r):
+        return ('The panel readings of "%s" vary by more than a factor of two (%s to %s): the '
+                'machine was busy, and its median says little.' % (label, thousands(min(r)), thousands(max(r))))
+    return None
+
+
+def thousands(n):
+    return '{:,}'.format(n)
+
+
+def microseconds(benchmark):
+    """A Google Benchmark entry's real time in µs."""
+    factor = {'ns': 1e-3, 'us': 1, 'ms': 1e3, 's': 1e6}[benchmark['time_unit']]
+    return benchmark['real_time'] * factor

@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""The whole program on an X screen, its frame rate read from its own panel:
+the Linux build paced and unpaced through each presenter, the Windows build
+(.exe) under Wine's two DirectDraw renderers, and the Linux build at
+1024x768 on a 1920x1080 screen."""
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
+import benchlib  # noqa: E402
+
+s = benchlib.Section(
+    'The whole program on one screen',
+    'One run after the other on Xvfb, each on a fresh server, style 1 so that the panel shows. '
+    'Frame rates are read from the program\'s own panel in six screenshots 1.5 s apart, pixel '
+    'for pixel; CPU is the program process\'s own user and system time over the same interval '
+    '(the X server\'s is not counted), and its resident memory at the end. *Paced* is the '
+    'default (a flip waits for the refresh period); *unpaced* sets `SDL_RENDER_VSYNC=0`. Each '
+    'flip hands the SDL back end only what changed; the automatic choice of presenter takes '
+    '*surface* where OpenGL would be a software rasteriser (as under Xvfb) and *texture* on a '
+    'GPU. Wine runs the Windows build (`tools/build-windows.sh`) in an 800x600 virtual desktop '
+    'with its default DirectDraw renderer (OpenGL) and with `HKCU\\Software\\Wine\\Direct3D` '
+    '`renderer` = `gdi`.')
+UNPACED = {'SDL_RENDER_VSYNC': '0'}
+TEXTURE = {'VELKARO_PRESENTER': 'texture'}
+LINUX = (
+    ('linux-paced', 'Linux, paced, automatic presenter, 800x600', {}, {}),
+    ('linux-unpaced', 'Linux, unpaced, automatic presenter, 800x600', UNPACED, {}),
+    ('linux-paced-texture', 'Linux, paced, texture presenter, 800x600', TEXTURE, {}),
+    ('linux-unpaced-texture', 'Linux, unpaced, texture presenter, 800x600', dict(UNPACED, **TEXTURE), {}),
+    # 1024x768 keeps its shape: 1440x1080 in the middle of the screen.
+    ('linux-unpaced-1024', 'Linux, unpaced, automatic presenter, 1024x768 on a 1920x1080 screen', UNPACED,
+     {'screen': '1920x1080', 'picture': '1024x768', 'crop': '1440x1080+240+0', 'keys': 'b 7'}),
+)
+WINE = (('wine-default', 'Windows build (.exe) under Wine, default renderer, 800x600 desktop', 'default'),
+        ('wine-gdi', 'Windows build (.exe) under Wine, GDI renderer, 800x600 desktop', 'gdi'))
+
+results = {}
+labels = {}
+
+
+def record(tag, label, outcome):
+    labels[tag] = label
+    if isinstance(outcome, dict):
+        results[tag] = outcome
+        s.row(label, benchlib.describe_run(outcome))
+        if outcome.get('note'):
+            s.note('%s: %s.' % (label, outcome['note']))
+    else:
+        s.row(label, 'unavailable: %s' % outcome)
+
+
+linux = s.build_targets('velkaro', 'velkaro-panel')
+for tag, label, env, place in LINUX:
+    if not linux:
+        record(tag, label, 'the Linux build with SDL could not be built')
+        continue
+    s.log(label)
+    record(tag, label, s.panel_run(tag, [s.binary('velkaro')], env=env, **place))
+
+windows = s.windows_build() if linux else None
+wine = s.wine_env() if windows else None
+for tag, label, renderer in WINE:
+    if not wine:
+        record(tag, label, s.notes[-1].rstrip('.') if s.notes else 'no Windows build')
+        continue
+    s.log(label)
+    record(tag, label, s.panel_run(tag, ['wine', 'start', '/wait', '/unix', os.path.join(windows, 'velkaro.exe')],
+                                   windows=[' - Wine desktop$', '^Velkaro$'], cpu_name='velkaro.exe',
+                                   wine_renderer=renderer, wine_desktop='800x600', env=wine))
+
+
+def get(tag, key):
+    return results.get(tag, {}).get(key)
+
+
+cpu, rss = get('linux-paced', 'cpu'), get('linux-paced', 'VmRSS')
+if cpu is not None:
+    s.row('Paced, share of a core', '%.1f%%' % cpu, 'at most 2%', cpu <= 2)
+if rss is not None:
+    s.row('Paced, resident memory', '%.1f MB' % (rss / 1024), 'at most 40 MB', rss / 1024 <= 40)
+unpaced = get('linux-unpaced', 'fps')
+for tag, aim in (('wine-gdi', 5), ('wine-default', 20)):
+    other = get(tag, 'fps')
+    if unpaced and other:
+        s.row('Unpaced frames/s against "%s"' % labels[tag], '%.1f times' % (unpaced / other),
+              'at least %d times' % aim, unpaced / other >= aim)
+small, large = get('linux-unpaced', 'us_per_frame'), get('linux-unpaced-1024', 'us_per_frame')
+if small and large:
+    s.row('CPU per frame at 1024x768 on 1920x1080 against 800x600', '%.2f times' % (large / small),
+          'at most 2 times', large / small <= 2)
+for tag, f in results.items():
+    spread = benchlib.spread_note(labels[tag], f)
+    if spread:
+        s.note(spread)
+
+s.write()
