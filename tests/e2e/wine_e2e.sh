@@ -172,7 +172,19 @@ message_box_checks() { # <label> <log> <screenshot> <traced text> <text as read>
     else
         fail "$1: message text is not the expected one: $(grep -a MSGBOX_OnInit "$2" | head -n1)"
     fi
-    xdotool key Return
+    # Without a window manager on a server that outlives the earlier Wine
+    # sessions (xvfb_start's -noreset), Wine does not always take the X
+    # focus for the new box: give it the focus and the pointer, and press
+    # Return until the box takes it (a box that is gone takes no key).
+    local try
+    for try in 1 2 3 4 5; do
+        xdotool windowfocus "$box" 2>/dev/null
+        xdotool mousemove --window "$box" 5 5
+        sleep 0.3
+        xdotool key Return
+        sleep 1
+        [ -s "$WORK/exit-code" ] && break
+    done
     expect_exit_zero "$1: dismissing the message"
 }
 
