@@ -5,7 +5,6 @@
 // the display.
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -58,7 +57,6 @@ bool HostGone = false;
 HWND Main = NULL;
 HDC MainDC = NULL;
 std::vector<HWND> Blanks;
-bool WantVisible = false;
 bool WantCursor = true;
 bool Modal = false;  // a message box is up: input is its own
 
@@ -500,7 +498,6 @@ void ScreenSize(int* width, int* height) {
 }
 
 void ShowWindow(bool visible) {
-    WantVisible = visible;
     if (!visible && !Main) return;
     if (!CreateWindows()) return;
     if (visible) {
