@@ -11,7 +11,8 @@ cd "$(dirname "$0")"
 velkaro_install_deps g++ cmake make pkg-config python3 libgtest-dev libbenchmark-dev libsdl2-dev \
     libpng-dev xvfb xauth xdotool imagemagick x11-utils openbox wmctrl g++-mingw-w64-x86-64 \
     binutils-mingw-w64-x86-64 wine64 wine valgrind clang libclang-rt-14-dev \
-    xscreensaver lintian desktop-file-utils man-db dpkg-dev file passwd
+    xscreensaver lintian desktop-file-utils man-db dpkg-dev file passwd \
+    icoutils libxml2-utils
 
 bash tools/sanitize.sh build-asan
 bash tools/fuzz.sh 60 build-asan

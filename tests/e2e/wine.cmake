@@ -11,12 +11,14 @@ if(NOT VELKARO_WINDOWS_EXE)
 else()
   add_test(NAME wine_exe_check
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/wine_exe_check.sh ${VELKARO_WINDOWS_EXE})
-  set_tests_properties(wine_exe_check PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60 LABELS "wine")
+  set_tests_properties(wine_exe_check PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60 LABELS "wine"
+    ENVIRONMENT VELKARO_VERSION=${PROJECT_VERSION})
   set(velkaro_wine_scr_arguments "")
   if(VELKARO_WINDOWS_SCR)
     add_test(NAME wine_scr_check
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/wine_exe_check.sh ${VELKARO_WINDOWS_SCR})
-    set_tests_properties(wine_scr_check PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60 LABELS "wine")
+    set_tests_properties(wine_scr_check PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60 LABELS "wine"
+      ENVIRONMENT VELKARO_VERSION=${PROJECT_VERSION})
     set(velkaro_wine_scr_arguments --scr ${VELKARO_WINDOWS_SCR})
   else()
     message(STATUS "Wine tests of the screen saver not added: VELKARO_WINDOWS_SCR is empty")
@@ -36,4 +38,13 @@ else()
   # The first run creates the Wine prefix (about 10 s); X servers and Wine
   # processes of its own make it heavy for a 2-core machine.
   set_tests_properties(wine_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 RUN_SERIAL TRUE LABELS "wine;e2e")
+
+  # The screen saver's /s and /p on the GDI back end (the preview probe is
+  # built beside it).
+  if(VELKARO_WINDOWS_SCR)
+    add_test(NAME wine_scr_e2e
+      COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/wine_scr_e2e.sh ${VELKARO_WINDOWS_SCR}
+              ${CMAKE_CURRENT_BINARY_DIR}/wine-scr-e2e ${velkaro_wine_linux_exe})
+    set_tests_properties(wine_scr_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 RUN_SERIAL TRUE LABELS "wine;e2e")
+  endif()
 endif()

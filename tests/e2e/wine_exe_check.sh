@@ -4,7 +4,10 @@
 # It must run on a bare Windows (only system DLLs imported), be a GUI
 # program, and carry the five bitmaps and the icon, Russian-tagged, in the
 # stored layout the bitmap loader reads. A screen saver also carries its
-# name as string 1, which the screen saver settings show.
+# name as string 1, which the screen saver settings show. Both carry an
+# application manifest (per-monitor DPI awareness, the supported systems,
+# common controls 6) and a version resource, checked with wrestool and
+# xmllint.
 set -u
 EXE=${1:?usage: $0 <velkaro.exe|velkaro.scr>}
 OBJDUMP=$(command -v x86_64-w64-mingw32-objdump || command -v objdump)
@@ -26,7 +29,13 @@ if grep -qE '^Subsystem[[:space:]]+00000002' <<<"$headers"; then pass "GUI subsy
 # winpthread) would have to be shipped beside the executable.
 SYSTEM_DLLS=" kernel32.dll user32.dll gdi32.dll ddraw.dll msvcrt.dll advapi32.dll "
 dlls=$(awk '/DLL Name:/ { print tolower($3) }' <<<"$headers")
-if ! grep -qx 'ddraw.dll' <<<"$dlls"; then fail "does not import ddraw.dll"; fi
+# The executable runs on DirectDraw; the screen saver on GDI, never
+# touching the display mode.
+if [[ "$EXE" == *.scr ]]; then
+    if grep -qx 'ddraw.dll' <<<"$dlls"; then fail "the screen saver imports ddraw.dll"; fi
+elif ! grep -qx 'ddraw.dll' <<<"$dlls"; then
+    fail "does not import ddraw.dll"
+fi
 foreign=
 for dll in $dlls; do
     [[ "$SYSTEM_DLLS" == *" $dll "* ]] || foreign="$foreign $dll"
@@ -106,6 +115,54 @@ done
 if [ -z "${found[2/103]:-}" ]; then pass "no bitmap 103"; else fail "unexpected bitmap 103"; fi
 if [[ "$EXE" == *.scr ]]; then
     if [ "${found[6/1/string1]:-}" = Velkaro ]; then pass "string 1: Velkaro"; else fail "string 1: \"${found[6/1/string1]:-}\", expected Velkaro"; fi
+fi
+
+# The manifest and the version resource.
+if ! command -v wrestool >/dev/null || ! command -v xmllint >/dev/null; then
+    fail "wrestool or xmllint missing (Debian: icoutils libxml2-utils)"
+else
+    manifest=$(wrestool -x --raw --type=24 --name=1 "$EXE" 2>/dev/null)
+    if [ -z "$manifest" ]; then
+        fail "no application manifest (type 24, id 1)"
+    elif ! xmllint --noout - <<<"$manifest" 2>/dev/null; then
+        fail "the manifest is not well-formed XML"
+    else
+        pass "application manifest present and well formed"
+        # Element text and attributes by local name, whatever the namespaces.
+        xpath() { xmllint --xpath "$1" - <<<"$manifest" 2>/dev/null; }
+        [ "$(xpath 'string(//*[local-name()="dpiAwareness"])')" = "PerMonitorV2, PerMonitor" ] &&
+            [ "$(xpath 'string(//*[local-name()="dpiAware"])')" = "true/pm" ] &&
+            pass "manifest: per-monitor v2 DPI awareness with the dpiAware fallback" ||
+            fail "manifest: DPI awareness is not per-monitor v2 with a true/pm fallback"
+        ids=$(xpath '//*[local-name()="supportedOS"]/@Id' | grep -o '{[^}]*}' | tr 'A-F' 'a-f' | sort | tr '\n' ' ')
+        # Vista, 7, 8, 8.1, 10 and 11
+        want="{1f676c76-80e1-4239-95bb-83d0f6d0da78} {35138b9a-5d96-4fbd-8e2d-a2440225f93a} {4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38} {8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a} {e2011457-1546-43c5-a5fe-008deee3d3f0} "
+        [ "$ids" = "$want" ] && pass "manifest: supported from Vista to 10 and 11" || fail "manifest: supportedOS ids are: $ids"
+        identity=$(xpath 'string(/*[local-name()="assembly"]/*[local-name()="assemblyIdentity"]/@version)')
+        [[ "$identity" =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] && pass "manifest: assembly version $identity" ||
+            fail "manifest: assembly version \"$identity\" is not four numbers (Windows would not start it)"
+        cc=$(xpath 'string(//*[local-name()="dependentAssembly"]/*[local-name()="assemblyIdentity"]/@name)')/$(xpath 'string(//*[local-name()="dependentAssembly"]/*[local-name()="assemblyIdentity"]/@version)')
+        [ "$cc" = "Microsoft.Windows.Common-Controls/6.0.0.0" ] && pass "manifest: common controls 6" || fail "manifest: dependency is $cc"
+    fi
+    # VS_VERSIONINFO: UTF-16 key and value pairs; the fixed part's versions.
+    version=$(wrestool -x --raw --type=16 --name=1 "$EXE" 2>/dev/null | iconv -f UTF-16LE -t UTF-8 -c | tr '\0' '\n')
+    want_name=$(basename "$EXE")
+    want_name=velkaro.${want_name##*.}
+    for pair in "ProductName Velkaro" "OriginalFilename $want_name" "FileVersion ${VELKARO_VERSION:-1.0.0}" \
+        "ProductVersion ${VELKARO_VERSION:-1.0.0}"; do
+        key=${pair%% *} value=${pair#* }
+        if grep -A3 "$key\$" <<<"$version" | grep -qx "$value"; then
+            pass "version resource: $key $value"
+        else
+            fail "version resource: no $key \"$value\""
+        fi
+    done
+    description=$(grep -A3 'FileDescription$' <<<"$version" | grep -v 'FileDescription$' | grep -m1 .)
+    if [[ "$description" == Velkaro* ]]; then
+        pass "version resource: FileDescription $description"
+    else
+        fail "version resource: no FileDescription"
+    fi
 fi
 
 if [ "$FAILURES" -ne 0 ]; then

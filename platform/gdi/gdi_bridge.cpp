@@ -1,0 +1,42 @@
+// backend.h over the GDI host: our Win32 subset on one side, plain calls on
+// the other.
+#include "../portable/backend.h"
+#include "gdi_host.h"
+#include "resources.h"
+#include "screen_map.h"
+
+static_assert(sizeof(PALETTEENTRY) == 4, "palette entries cross as four bytes");
+
+uint64_t bk_NowMicros() { return gdihost::NowMicros(); }
+void bk_PumpEvents() { gdihost::PumpEvents(); }
+void bk_Idle() { gdihost::Idle(); }
+void bk_ScreenSize(int* width, int* height) { gdihost::ScreenSize(width, height); }
+void bk_ShowWindow(bool visible) { gdihost::ShowWindow(visible); }
+void bk_ShowCursor(bool visible) { gdihost::ShowCursor(visible); }
+bool bk_OpenDisplay() { return gdihost::OpenDisplay(); }
+// The window stays: a mode switch opens the display again at once.
+void bk_CloseDisplay() {}
+bool bk_ModeOffered(int width, int height) { return screenmap::ModeOffered(width, height); }
+bool bk_SetMode(int width, int height) {
+    return screenmap::ModeOffered(width, height) && gdihost::SetMode(width, height);
+}
+int bk_PitchFor(int width) { return width; }
+
+void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const PALETTEENTRY* palette,
+                bool paletteChanged, const DamageRegion& damage) {
+    gdihost::Present(pixels, pitch, width, height, reinterpret_cast<const uint8_t*>(palette),
+                     paletteChanged, damage);
+}
+
+void bk_Flipped() { gdihost::Flipped(); }
+void bk_MessageBox(const char* text, const char* caption) { gdihost::ShowMessage(text, caption); }
+HRESULT bk_Fault(Call) { return 0; }
+
+namespace gdihost {
+
+int RunProgram() { return WinMain(nullptr, nullptr, const_cast<char*>(""), SW_SHOWNORMAL); }
+void PostInput(unsigned message, uintptr_t wParam, intptr_t lParam) { win_PostInput(message, wParam, lParam); }
+void SetFocus(bool active) { win_SetFocus(active); }
+void ModalPump() { win_ModalPump(); }
+
+}  // namespace gdihost

@@ -1,0 +1,220 @@
+# Sourced by the Wine end-to-end scripts: running a Windows program under
+# Wine and reading the screen by the background, frame and panel rules.
+# The caller sets WORK, RUN_DIR, RUN_DIR_DOS, EXE (the default program) and
+# RUN_PID, and defines pass and fail; CARD_BUDGET is set here.
+
+# The three cards with their captions can hide at most this many pixels of
+# the background: 3 x (32x16 + 64x16).
+CARD_BUDGET=4608
+
+set_virtual_desktop() { # on|off [WxH, default 800x600]
+    if [ "$1" = on ]; then
+        wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+        wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${2:-800x600}" /f >/dev/null 2>&1
+    else
+        wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1
+    fi
+    wineserver -k >/dev/null 2>&1
+    wineserver -w
+}
+
+# Starts the program in the background with RUN_DIR as its working folder;
+# its exit code lands in $WORK/exit-code. Without a program, velkaro.exe.
+start_program() { # <log file> [NAME=value...] [<program> [arguments...]]
+    local log=$1
+    shift
+    local assignments=()
+    while [[ $# -gt 0 && "$1" =~ ^[A-Za-z_][A-Za-z0-9_]*= ]]; do
+        assignments+=("$1")
+        shift
+    done
+    [ $# -eq 0 ] && set -- "$EXE"
+    rm -f "$WORK/exit-code"
+    (
+        cd "$RUN_DIR" || exit 1
+        env "${assignments[@]}" wine start /wait /d "$RUN_DIR_DOS" /unix "$@" >"$log" 2>&1
+        echo $? >"$WORK/exit-code"
+    ) &
+    RUN_PID=$!
+}
+
+# Waits for the program to end; prints its exit code, or "none".
+wait_exit() { # <seconds>
+    local i
+    for i in $(seq 1 $(($1 * 10))); do
+        if [ -s "$WORK/exit-code" ]; then
+            RUN_PID=
+            cat "$WORK/exit-code"
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo none
+}
+
+expect_exit_zero() { # <what ended it> [seconds, default 20]
+    local code
+    code=$(wait_exit "${2:-20}")
+    if [ "$code" = 0 ]; then pass "$1 ends the program with exit code 0"; else fail "$1: exit code $code"; fi
+}
+
+stop_program() {
+    wineserver -k >/dev/null 2>&1
+    wait_exit 10 >/dev/null
+    RUN_PID=
+}
+
+# First visible window whose name matches; empty when none within the time.
+wait_window() { # <name regex> <seconds>
+    local i id
+    for i in $(seq 1 $(($2 * 5))); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+
+# Handle of the first window of a class in Wine's window list, in decimal as
+# Windows writes it on a command line; fails when none within the time.
+window_handle() { # <class> <seconds>
+    local i handle
+    for i in $(seq 1 "$2"); do
+        handle=$(winedbg --command "info wnd" 2>/dev/null | awk -v class="$1" '$2 == class { print $1; exit }')
+        if [ -n "$handle" ]; then
+            echo $((16#$handle))
+            return 0
+        fi
+        sleep 1
+    done
+    return 1
+}
+
+window_size() { # <window id>: WxH
+    xdotool getwindowgeometry "$1" 2>/dev/null | awk '/Geometry:/ { print $2 }'
+}
+
+shoot() { # <window id> <png>
+    import -window "$1" "png24:$2" 2>/dev/null
+}
+
+# Number of differing pixels of two images, optionally within a crop
+# geometry; "error" when they cannot be compared.
+diff_pixels() { # <a> <b> [geometry]
+    local a=$1 b=$2
+    if [ $# -ge 3 ]; then
+        convert "$1" -crop "$3" +repage "png24:$WORK/cmp-a.png" || { echo error; return; }
+        convert "$2" -crop "$3" +repage "png24:$WORK/cmp-b.png" || { echo error; return; }
+        a="$WORK/cmp-a.png" b="$WORK/cmp-b.png"
+    fi
+    local out
+    out=$(compare -metric AE "$a" "$b" null: 2>&1 >/dev/null)
+    if [[ "$out" =~ ^[0-9.e+]+$ ]]; then
+        awk -v v="$out" 'BEGIN { printf "%d\n", v }'
+    else
+        echo error
+    fi
+}
+
+# Digit glyphs: five block rows of three 2x2 blocks.
+GLYPHS=("### #.# #.# #.# ###" "..# ..# ..# ..# ..#" "### ..# ### #.. ###" "### ..# ### ..# ###"
+    "#.# #.# ### ..# ..#" "### #.. ### ..# ###" "### #.. ### #.# ###" "### ..# ..# ..# ..#"
+    "### #.# ### #.# ###" "### #.# ### ..# ###")
+
+# Draw commands for a number in the digit font, cell 0 at (x, y).
+number_draws() { # <value> <x> <y>
+    local text=$1 x=$2 y=$3 i d r c rows row
+    for ((i = 0; i < ${#text} && i < 8; i++)); do
+        d=${text:i:1}
+        [[ "$d" =~ [0-9] ]] || continue
+        read -r -a rows <<<"${GLYPHS[$d]}"
+        for ((r = 0; r < 5; r++)); do
+            row=${rows[$r]}
+            for ((c = 0; c < 3; c++)); do
+                if [ "${row:c:1}" = "#" ]; then
+                    local px=$((x + 8 * i + 1 + 2 * c)) py=$((y + 1 + 2 * r))
+                    printf -- '-draw\nrectangle %d,%d %d,%d\n' $px $py $((px + 1)) $((py + 1))
+                fi
+            done
+        done
+    done
+}
+
+STYLE_FILL=("#000000" "#800000" "#008000" "#000080" "#FF0000" "#00FF00" "#0000FF")
+
+# The screen of a plain background style with no card on it: fill, frame,
+# and in the panel's bottom row the width and the height.
+expected_screen() { # <style 0..6> <W> <H> <png>
+    local style=$1 w=$2 h=$3
+    local args=(-size "${w}x${h}" "xc:${STYLE_FILL[$style]}" +antialias)
+    if [ "$style" -ne 0 ]; then
+        args+=(-fill white
+            -draw "rectangle 0,0 $((w - 1)),0" -draw "rectangle 0,$((h - 1)) $((w - 1)),$((h - 1))"
+            -draw "rectangle 0,0 0,$((h - 1))" -draw "rectangle $((w - 1)),0 $((w - 1)),$((h - 1))")
+        local line
+        while IFS= read -r line; do args+=("$line"); done < <(number_draws "$w" $((w - 72)) $((h - 24)); number_draws "$h" $((w - 40)) $((h - 24)))
+    fi
+    convert "${args[@]}" "png24:$4"
+}
+
+# Covers the frame-rate and frame-count rows of the panel, whose digits
+# change from frame to frame.
+mask_counters() { # <in> <W> <H> <out>
+    convert "$1" +antialias -fill '#FF00FF' -draw "rectangle $(($2 - 72)),$(($3 - 48)) $(($2 - 1)),$(($3 - 25))" "png24:$4"
+}
+
+# Checks a screenshot against the rules for a style; prints what differs
+# and returns nonzero when it does not match.
+check_screen() { # <shot> <style> <W> <H>
+    local shot=$1 style=$2 w=$3 h=$4 expect="$WORK/expected-$2-$3x$4.png" n
+    local size
+    size=$(convert "$shot" -format '%wx%h' info: 2>/dev/null)
+    if [ "$size" != "${w}x${h}" ]; then
+        echo "screen is $size, not ${w}x${h}"
+        return 1
+    fi
+    expected_screen "$style" "$w" "$h" "$expect"
+    # Captions never reach the top row or the side columns; the panel is
+    # drawn over everything.
+    local regions=("${w}x1+0+0:top row" "1x${h}+0+0:left column" "1x${h}+$((w - 1))+0:right column")
+    [ "$style" -ne 0 ] && regions+=("72x12+$((w - 72))+$((h - 24)):panel width and height")
+    local region
+    for region in "${regions[@]}"; do
+        n=$(diff_pixels "$shot" "$expect" "${region%%:*}")
+        if [ "$n" != 0 ]; then
+            echo "${region#*:}: $n pixels differ"
+            return 1
+        fi
+    done
+    mask_counters "$shot" "$w" "$h" "$WORK/masked-shot.png"
+    mask_counters "$expect" "$w" "$h" "$WORK/masked-expect.png"
+    n=$(diff_pixels "$WORK/masked-shot.png" "$WORK/masked-expect.png")
+    if [ "$n" = error ] || [ "$n" -gt $CARD_BUDGET ]; then
+        echo "$n pixels differ from the background, more than the cards can cover"
+        return 1
+    fi
+    if [ "$n" -eq 0 ]; then
+        echo "no card on the screen"
+        return 1
+    fi
+    echo "matches (cards cover $n pixels)"
+    return 0
+}
+
+# Repeats screenshot and check until they agree or the time is up.
+expect_screen() { # <window id> <shot> <style> <W> <H> <seconds> <what>
+    local i result
+    for i in $(seq 1 $(($6 * 2))); do
+        shoot "$1" "$2"
+        if result=$(check_screen "$2" "$3" "$4" "$5"); then
+            pass "$7: $result"
+            return 0
+        fi
+        sleep 0.5
+    done
+    fail "$7: $result (screenshot $2)"
+    return 1
+}

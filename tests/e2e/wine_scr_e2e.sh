@@ -1,0 +1,346 @@
+#!/usr/bin/env bash
+# End-to-end run of the screen saver under Wine, in a private Xvfb server and
+# a private Wine prefix:
+#   wine_scr_e2e.sh <velkaro.scr> <work folder> [<Linux velkaro>]
+# /s without a virtual desktop on a 1200x700 screen (not 4:3, so the picture
+# gets bars): the picture scaled to the screen, read by pixels; B, a mode key
+# (320x200 stretched to 4:3), a one-pixel mouse step, a mouse jump, Esc.
+# /s in an 800x600 virtual desktop: the same rules, the desktop never
+# changes size, and, given the Linux build, the same pixels as Linux shows
+# wherever the cards cannot be. /p: the preview in a window of a test
+# program's own (Wine does not show another process's child window) is
+# drawn and covers its host; in Notepad it keeps the desktop's mode and ends
+# when Notepad's process is killed or Notepad is closed.
+# Prints PASS/FAIL lines; exits 1 on any failure, 77 when a tool is missing.
+set -u
+
+if [ $# -lt 2 ]; then
+    echo "usage: $0 <velkaro.scr> <work folder> [<Linux velkaro>]" >&2
+    exit 2
+fi
+SCR=$(readlink -f "$1")
+EXE=$SCR
+PROBE=$(dirname "$SCR")/velkaro-preview-probe.exe
+WORK=$(mkdir -p "$2" && cd "$2" && pwd)
+LINUX_EXE=${3:-}
+[ -n "$LINUX_EXE" ] && LINUX_EXE=$(readlink -f "$LINUX_EXE")
+
+for tool in wine wineserver winepath winedbg Xvfb xdotool xdpyinfo import convert compare; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool not found (Debian: wine64 xvfb x11-utils xdotool imagemagick)"
+        exit 77
+    fi
+done
+for file in "$SCR" "$PROBE"; do
+    if [ ! -f "$file" ]; then
+        echo "FAIL: no $file (tools/build-windows.sh builds it)"
+        exit 1
+    fi
+done
+
+HERE=$(cd "$(dirname "$0")" && pwd)
+source "$HERE/xvfb.sh"
+source "$HERE/stop_pid.sh"
+source "$HERE/wine_lib.sh"
+
+FAILURES=0
+pass() { echo "PASS: $*"; }
+fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
+note() { echo "  $*"; }
+
+XVFB_PID=
+LINUX_XVFB_PID=
+LINUX_PID=
+RUN_PID=
+HOST_PID=
+export WINEPREFIX="$WORK/prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset WINEARCH
+
+cleanup() {
+    [ -n "$RUN_PID" ] && stop_pid "$RUN_PID"
+    [ -n "$HOST_PID" ] && stop_pid "$HOST_PID"
+    [ -n "$LINUX_PID" ] && stop_pid "$LINUX_PID"
+    if [ -n "${DISPLAY:-}" ] && [ -d "$WINEPREFIX" ]; then wineserver -k >/dev/null 2>&1; fi
+    [ -n "$XVFB_PID" ] && stop_pid "$XVFB_PID"
+    [ -n "$LINUX_XVFB_PID" ] && stop_pid "$LINUX_XVFB_PID"
+}
+trap cleanup EXIT
+
+SW=1200 SH=700
+if ! xvfb_start ${SW}x${SH}x24 XVFB_PID XDISPLAY "$WORK/xvfb.log"; then
+    echo "FAIL: Xvfb did not start"
+    exit 1
+fi
+export DISPLAY=$XDISPLAY
+note "Xvfb on $DISPLAY, prefix $WINEPREFIX"
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    note "creating the Wine prefix"
+    if ! timeout 180 wineboot -i >"$WORK/wineboot.log" 2>&1; then
+        echo "FAIL: wineboot could not create the prefix (see $WORK/wineboot.log)"
+        exit 1
+    fi
+    wineserver -w
+fi
+
+RUN_DIR="$WORK/run"
+mkdir -p "$RUN_DIR"
+RUN_DIR_DOS=$(winepath -w "$RUN_DIR" 2>/dev/null)
+
+still_running() { [ ! -s "$WORK/exit-code" ]; }
+
+# Colours of single pixels of a screenshot: "x,y=#RRGGBB ..." must all hold.
+pixels_are() { # <png> <x,y=#RRGGBB>...
+    local shot=$1 spec x y want got bad=""
+    shift
+    for spec in "$@"; do
+        x=${spec%%,*} y=${spec#*,} y=${y%%=*} want=${spec#*=}
+        got=$(convert "$shot" -format "#%[hex:p{$x,$y}]" info: 2>/dev/null)
+        got=${got:0:7}
+        [ "$got" = "$want" ] || bad="$bad ($x,$y) is $got, not $want;"
+    done
+    [ -z "$bad" ] && return 0
+    echo "$bad"
+    return 1
+}
+
+# The picture read back from the screen: the screen pixel that shows each
+# picture pixel is the one at the centre of its block, which ImageMagick's
+# -sample takes. Then the background, frame and panel rules apply as to
+# the real mode.
+check_scaled() { # <crop WxH+X+Y> <style> <W> <H> <shot>
+    convert "$5" -crop "$1" +repage -sample "${3}x${4}!" "png24:$WORK/sampled.png" 2>/dev/null || {
+        echo "cannot sample $5"
+        return 1
+    }
+    check_screen "$WORK/sampled.png" "$2" "$3" "$4"
+}
+
+# Repeats a check of fresh screenshots until it passes or the time is up.
+expect_shot() { # <window> <shot> <seconds> <what> <check command...>
+    local window=$1 shot=$2 seconds=$3 what=$4 i result
+    shift 4
+    for i in $(seq 1 $((seconds * 2))); do
+        shoot "$window" "$shot"
+        if result=$("$@" "$shot"); then
+            pass "$what${result:+: $result}"
+            return 0
+        fi
+        sleep 0.5
+    done
+    fail "$what: $result (screenshot $shot)"
+}
+
+# The checks of expect_shot take the shot last.
+bars_and_picture() { # <style> <W> <H> <shot>: 800x600 style on the 1200x700 screen
+    local out
+    out=$(pixels_are "$4" 0,0=#000000 132,350=#000000 1066,350=#000000 1199,699=#000000) || {
+        echo "bars: $out"
+        return 1
+    }
+    check_scaled 933x700+133+0 "$1" "$2" "$3" "$4"
+}
+# 800x600 on 1200x700: 933x700 at x=133. Screen column 133 shows picture
+# column 0 alone, 1065 column 799; rows 0 and 699 rows 0 and 599.
+style1_800() {
+    local out
+    out=$(pixels_are "$1" 132,350=#000000 133,350=#FFFFFF 134,350=#800000 1065,350=#FFFFFF 1066,350=#000000 \
+        600,0=#FFFFFF 600,1=#800000 600,698=#800000 600,699=#FFFFFF) || { echo "$out"; return 1; }
+    bars_and_picture 1 800 600 "$1"
+}
+# 320x200 stretched to 4:3 takes the same 933x700: each picture column
+# three screen columns wide at the frame (133-135), each row three or four
+# screen rows (0-2).
+style1_320() {
+    local out
+    out=$(pixels_are "$1" 132,350=#000000 133,350=#FFFFFF 135,350=#FFFFFF 136,350=#800000 1062,350=#800000 \
+        1063,350=#FFFFFF 1065,350=#FFFFFF 1066,350=#000000 600,2=#FFFFFF 600,3=#800000 600,696=#FFFFFF \
+        600,695=#800000) || { echo "$out"; return 1; }
+    bars_and_picture 1 320 200 "$1"
+}
+
+set_virtual_desktop off
+
+# Run 1: /s on the whole 1200x700 screen.
+xdotool mousemove 200 100  # inside 320x200 wherever the picture is
+start_program "$WORK/s-run1.log" "$SCR" /s
+if window=$(wait_window '^Velkaro$' 60) && [ "$(window_size "$window")" = ${SW}x${SH} ]; then
+    pass "/s: the window covers the ${SW}x${SH} screen without a virtual desktop"
+    expect_shot root "$WORK/s-start.png" 20 "/s: black start, 800x600 scaled to 933x700 between black bars" \
+        bars_and_picture 0 800 600
+    xdotool key b
+    expect_shot root "$WORK/s-style1-800x600.png" 10 "/s: B: dark red, white frame, panel 800 600, scaled" style1_800
+    xdotool key 1
+    expect_shot root "$WORK/s-style1-320x200.png" 10 "/s: key 1: 320x200 stretched to 4:3, panel 320 200" style1_320
+    dims=$(xdpyinfo | awk '/dimensions:/ { print $2 }')
+    if [ "$dims" = ${SW}x${SH} ]; then pass "/s: the X screen stays ${SW}x${SH}"; else fail "/s: the X screen is $dims"; fi
+    xdotool mousemove_relative 1 0
+    sleep 0.5
+    xdotool mousemove_relative 0 1
+    sleep 1
+    if still_running; then pass "/s: one-pixel mouse steps do not end it"; else fail "/s: ended on a one-pixel step"; fi
+    xdotool mousemove 700 500
+    expect_exit_zero "/s: a mouse jump" 10
+else
+    fail "/s: no ${SW}x${SH} window named Velkaro within a minute (log: $WORK/s-run1.log)"
+fi
+stop_program
+
+# Run 2: Esc.
+start_program "$WORK/s-run2.log" "$SCR" /s
+if wait_window '^Velkaro$' 60 >/dev/null; then
+    sleep 1
+    xdotool key Escape
+    expect_exit_zero "/s: Esc" 10
+else
+    fail "/s: no window for the Esc run (log: $WORK/s-run2.log)"
+fi
+stop_program
+
+# Run 3: /s in an 800x600 virtual desktop: the picture fills the desktop,
+# and a mode key scales the new picture to it instead of resizing it.
+set_virtual_desktop on 800x600
+start_program "$WORK/s-desktop.log" "$SCR" /s
+if desktop=$(wait_window ' - Wine desktop$' 60) && wait_window '^Velkaro$' 30 >/dev/null; then
+    pass "/s: window up in a virtual desktop"
+    expect_screen "$desktop" "$WORK/d-start.png" 0 800 600 20 "/s in a desktop: black start at 800x600 with the cards"
+    xdotool key b
+    expect_screen "$desktop" "$WORK/d-style1-800x600.png" 1 800 600 10 "/s in a desktop: B: dark red, white frame, panel 800 600"
+    xdotool key 5
+    expect_shot "$desktop" "$WORK/d-style1-640x480.png" 10 \
+        "/s in a desktop: key 5: 640x480 scaled to the 800x600 desktop, panel 640 480" check_scaled 800x600+0+0 1 640 480
+    size=$(window_size "$desktop")
+    if [ "$size" = 800x600 ]; then pass "/s in a desktop: the desktop stays 800x600"; else fail "/s in a desktop: the desktop is $size"; fi
+    xdotool key Escape
+    expect_exit_zero "/s in a desktop: Esc"
+else
+    fail "/s: no window in a virtual desktop within a minute (log: $WORK/s-desktop.log)"
+fi
+stop_program
+
+# The same style on Linux: the screens must agree wherever the cards cannot
+# be, and differ elsewhere by no more than the cards of both.
+if [ -n "$LINUX_EXE" ] && [ -f "$WORK/d-style1-800x600.png" ]; then
+    if ! xvfb_start 800x600x24 LINUX_XVFB_PID LINUX_DISPLAY "$WORK/xvfb-linux.log"; then
+        fail "Xvfb for the Linux run did not start"
+    else
+        (cd "$RUN_DIR" && DISPLAY=$LINUX_DISPLAY exec "$LINUX_EXE" >"$WORK/linux.log" 2>&1) &
+        LINUX_PID=$!
+        if window=$(DISPLAY=$LINUX_DISPLAY wait_window '^Velkaro$' 30); then
+            sleep 1
+            DISPLAY=$LINUX_DISPLAY xdotool key b
+            for i in $(seq 1 20); do
+                DISPLAY=$LINUX_DISPLAY shoot "$window" "$WORK/linux-style1-800x600.png"
+                check_screen "$WORK/linux-style1-800x600.png" 1 800 600 >/dev/null && break
+                sleep 0.5
+            done
+            wine_shot="$WORK/d-style1-800x600.png" linux_shot="$WORK/linux-style1-800x600.png"
+            same=1
+            for region in "800x1+0+0" "1x600+0+0" "1x600+799+0" "72x12+728+576"; do
+                n=$(diff_pixels "$wine_shot" "$linux_shot" "$region")
+                [ "$n" != 0 ] && { fail "/s and Linux differ in $region: $n pixels"; same=0; }
+            done
+            mask_counters "$wine_shot" 800 600 "$WORK/masked-wine.png"
+            mask_counters "$linux_shot" 800 600 "$WORK/masked-linux.png"
+            n=$(diff_pixels "$WORK/masked-wine.png" "$WORK/masked-linux.png")
+            if [ "$n" = error ] || [ "$n" -gt $((2 * CARD_BUDGET)) ]; then
+                fail "/s and Linux screens differ in $n pixels, more than their cards cover"
+                same=0
+            fi
+            [ $same = 1 ] && pass "/s and Linux show the same pixels for style 1 at 800x600 outside the cards ($n card pixels)"
+            DISPLAY=$LINUX_DISPLAY xdotool key Escape
+        else
+            fail "no Linux program window (log: $WORK/linux.log)"
+        fi
+        for i in $(seq 1 50); do kill -0 "$LINUX_PID" 2>/dev/null || break; sleep 0.2; done
+        stop_pid "$LINUX_PID"
+        LINUX_PID=
+        stop_pid "$LINUX_XVFB_PID"
+        LINUX_XVFB_PID=
+    fi
+fi
+
+# The preview's pixels: the probe hosts it in a 200x150 window of its own
+# in a colour the picture never has, and closes that window after 12 s.
+set_virtual_desktop off
+start_program "$WORK/probe.log" "$PROBE" 200 150 12
+if host=$(wait_window '^Velkaro preview host$' 60); then
+    sleep 2
+    shoot "$host" "$WORK/preview-1.png"
+    sleep 1
+    shoot "$host" "$WORK/preview-2.png"
+    size=$(convert "$WORK/preview-1.png" -format '%wx%h' info: 2>/dev/null)
+    host_colour=$(convert "$WORK/preview-1.png" -fill black +opaque '#010203' -fill white -opaque '#010203' -format '%[fx:mean*w*h]' info: 2>/dev/null)
+    coloured=$(convert "$WORK/preview-1.png" -fill white +opaque '#000000' -fill black -opaque '#000000' -format '%[fx:mean*w*h]' info: 2>/dev/null)
+    moved=$(diff_pixels "$WORK/preview-1.png" "$WORK/preview-2.png")
+    if [ "$size" = 200x150 ] && [ "${host_colour%.*}" = 0 ]; then
+        pass "/p: the preview covers all of its 200x150 host"
+    else
+        fail "/p: host $size with ${host_colour:-?} of its own pixels left (screenshot $WORK/preview-1.png)"
+    fi
+    if [ "${coloured%.*}" -gt 0 ] 2>/dev/null && [ "$moved" != error ] && [ "$moved" -gt 0 ]; then
+        pass "/p: the preview draws frames (${coloured%.*} card pixels, $moved changed in a second)"
+    else
+        fail "/p: no animation in the preview (card pixels ${coloured:-?}, changed $moved)"
+    fi
+    dims=$(xdpyinfo | awk '/dimensions:/ { print $2 }')
+    if [ "$dims" = ${SW}x${SH} ]; then pass "/p: the X screen stays ${SW}x${SH}"; else fail "/p: the X screen is $dims"; fi
+    expect_exit_zero "/p: its host window closing" 20
+else
+    fail "/p: no probe host window (log: $WORK/probe.log)"
+fi
+stop_program
+
+# PID of the Wine process of Notepad in our prefix.
+notepad_pid() {
+    local pid
+    for pid in $(pgrep -f 'notepad\.exe'); do
+        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+            echo "$pid"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# /p in Notepad's edit control, the stand-in for the settings dialog's
+# little monitor, in a 640x480 desktop: the preview is Notepad's child, the
+# desktop keeps its size, and it ends when its host goes, politely or not.
+set_virtual_desktop on 640x480
+for ending in "Notepad's process killed" "Notepad closed"; do
+    (cd "$RUN_DIR" && exec wine notepad >"$WORK/notepad.log" 2>&1) &
+    HOST_PID=$!
+    if host=$(window_handle Edit 60) && desktop=$(wait_window ' - Wine desktop$' 10); then
+        start_program "$WORK/preview.log" "$SCR" /p "$host"
+        if window_handle VelkaroPreview 20 >/dev/null; then pass "/p: preview window up"; else fail "/p: no preview window (log: $WORK/preview.log)"; fi
+        sleep 2
+        windows=$(winedbg --command "info wnd" 2>/dev/null)
+        if grep -q ' VelkaroScreen ' <<<"$windows"; then fail "/p: a full-screen window is up"; else pass "/p: no full-screen window"; fi
+        size=$(window_size "$desktop")
+        if [ "$size" = 640x480 ]; then pass "/p: the display mode stays 640x480"; else fail "/p: the desktop is $size, not 640x480"; fi
+        if still_running; then pass "/p: runs while its host is there"; else fail "/p: ended while its host is there"; fi
+        if [ "$ending" = "Notepad closed" ]; then
+            wine taskkill /im notepad.exe >/dev/null 2>&1
+            expect_exit_zero "/p: $ending" 10
+        elif pid=$(notepad_pid); then
+            kill -KILL "$pid"
+            expect_exit_zero "/p: $ending" 3
+        else
+            fail "/p: no Notepad process found"
+        fi
+    else
+        fail "/p: no Notepad window to host the preview (log: $WORK/notepad.log)"
+    fi
+    stop_pid "$HOST_PID"
+    HOST_PID=
+    stop_program
+done
+
+if [ "$FAILURES" -ne 0 ]; then
+    echo "wine_scr_e2e: $FAILURES check(s) failed"
+    exit 1
+fi
+echo "wine_scr_e2e: all checks passed"
+exit 0

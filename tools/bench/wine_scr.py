@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""The screen saver (velkaro.scr /s, the program over our own layer with the
+GDI back end) under Wine: paced in an 800x600 virtual desktop and on a bare
+1920x1080 screen, unpaced against the .exe under Wine's GDI renderer in the
+same desktop, and its CPU per frame at 1920x1080 against 800x600."""
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
+import benchlib  # noqa: E402
+
+s = benchlib.Section(
+    'The screen saver under Wine',
+    'The screen saver `velkaro.scr /s` runs the program over our own Win32 and DirectDraw subset '
+    'with the GDI back end: no display mode change, the picture scaled to the desktop, only '
+    'what changed blitted. Each run is on a fresh Xvfb, style 1, its frame rate read from the '
+    'program\'s own panel in six screenshots 1.5 s apart (on 1920x1080 the 4:3 picture is '
+    'sampled back from the 1440x1080 middle first); CPU is the program process\'s own user and '
+    'system time (Wine\'s server and the X server are not counted). *Paced* is the default '
+    '(each flip waits for the display\'s refresh); *unpaced* sets `VELKARO_VSYNC=0`. The '
+    '`.exe` runs on Wine\'s DirectDraw with `HKCU\\Software\\Wine\\Direct3D` `renderer` = '
+    '`gdi`, which needs the 800x600 virtual desktop for its 8-bit mode.')
+
+SCR_DESKTOP = {'screen': '800x600', 'wine_desktop': '800x600', 'windows': [' - Wine desktop$', '^Velkaro$']}
+SCR_1080 = {'screen': '1920x1080', 'wine_desktop': 'none', 'crop': '1440x1080+240+0'}
+SCR_800 = {'screen': '800x600', 'wine_desktop': 'none'}
+UNPACED = {'VELKARO_VSYNC': '0'}
+RUNS = (
+    ('scr-paced-desktop', 'velkaro.scr /s, paced, 800x600 virtual desktop', 'scr', {}, SCR_DESKTOP),
+    ('scr-paced-1080', 'velkaro.scr /s, paced, no virtual desktop, 1920x1080 screen', 'scr', {}, SCR_1080),
+    ('scr-unpaced-desktop', 'velkaro.scr /s, unpaced, 800x600 virtual desktop', 'scr', UNPACED, SCR_DESKTOP),
+    ('exe-gdi-desktop', 'velkaro.exe, Wine\'s GDI renderer, 800x600 virtual desktop', 'exe', {},
+     dict(SCR_DESKTOP, wine_renderer='gdi')),
+    ('scr-unpaced-800', 'velkaro.scr /s, unpaced, no virtual desktop, 800x600 screen', 'scr', UNPACED, SCR_800),
+    ('scr-unpaced-1080', 'velkaro.scr /s, unpaced, no virtual desktop, 1920x1080 screen', 'scr', UNPACED,
+     SCR_1080),
+)
+
+results = {}
+labels = {}
+
+linux = s.build_targets('velkaro-panel')
+windows = s.windows_build() if linux else None
+wine = s.wine_env() if windows else None
+for tag, label, kind, env, place in RUNS:
+    labels[tag] = label
+    if not wine:
+        s.row(label, 'unavailable: %s' % (s.notes[-1].rstrip('.') if s.notes else 'the panel reader could not be built'))
+        continue
+    s.log(label)
+    program = os.path.join(windows, 'velkaro.' + kind)
+    command = ['wine', 'start', '/wait', '/unix', program] + (['/s'] if kind == 'scr' else [])
+    outcome = s.panel_run(tag, command, cpu_name='velkaro.' + kind, env=dict(wine, **env), **place)
+    if isinstance(outcome, dict):
+        results[tag] = outcome
+        s.row(label, benchlib.describe_run(outcome))
+        if outcome.get('note'):
+            s.note('%s: %s.' % (label, outcome['note']))
+    else:
+        s.row(label, 'unavailable: %s' % outcome)
+
+
+def get(tag, key):
+    return results.get(tag, {}).get(key)
+
+
+for tag in ('scr-paced-desktop', 'scr-paced-1080'):
+    cpu = get(tag, 'cpu')
+    if cpu is not None:
+        s.row('Paced share of a core: "%s"' % labels[tag], '%.1f%%' % cpu, 'at most 2%', cpu <= 2)
+unpaced, exe = get('scr-unpaced-desktop', 'fps'), get('exe-gdi-desktop', 'fps')
+if unpaced and exe:
+    s.row('Unpaced frames/s against "%s"' % labels['exe-gdi-desktop'], '%.1f times' % (unpaced / exe),
+          'at least 5 times', unpaced / exe >= 5)
+small, large = get('scr-unpaced-800', 'us_per_frame'), get('scr-unpaced-1080', 'us_per_frame')
+if small and large:
+    s.row('CPU per frame at 1920x1080 against 800x600 (unpaced, no virtual desktop)', '%.2f times' % (large / small),
+          'at most 2 times', large / small <= 2)
+for tag, f in results.items():
+    spread = benchlib.spread_note(labels[tag], f)
+    if spread:
+        s.note(spread)
+
+s.write()
