@@ -67,3 +67,13 @@ void FillSurface(LPDIRECTDRAWSURFACE surface, uint8_t value) {
     std::memset(desc.lpSurface, value, static_cast<size_t>(desc.lPitch) * desc.dwHeight);
     surface->Unlock(nullptr);
 }
+
+void PaintSurface(LPDIRECTDRAWSURFACE surface, const std::function<uint8_t(int x, int y)>& pixel) {
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof desc;
+    ASSERT_EQ(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+    auto* bytes = static_cast<uint8_t*>(desc.lpSurface);
+    for (int y = 0; y < static_cast<int>(desc.dwHeight); ++y)
+        for (int x = 0; x < static_cast<int>(desc.dwWidth); ++x) bytes[size_t(y) * desc.lPitch + x] = pixel(x, y);
+    surface->Unlock(nullptr);
+}

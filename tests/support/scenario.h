@@ -31,3 +31,5 @@ struct SurfaceImage {
 SurfaceImage ReadSurface(LPDIRECTDRAWSURFACE surface);
 // Sets every byte of a surface's memory, the bytes beyond its width too.
 void FillSurface(LPDIRECTDRAWSURFACE surface, uint8_t value);
+// Sets each pixel inside the surface's width to pixel(x, y).
+void PaintSurface(LPDIRECTDRAWSURFACE surface, const std::function<uint8_t(int x, int y)>& pixel);

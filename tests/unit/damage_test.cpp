@@ -11,6 +11,7 @@
 #include "damage.h"
 #include "damage_support.h"
 #include "display/display.h"
+#include "flipping_pair.h"
 #include "scenario.h"
 
 using namespace headless;
@@ -31,41 +32,18 @@ LRESULT CALLBACK Quiet(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     return DefWindowProc(window, message, wParam, lParam);
 }
 
-// A bare flipping pair of the given size, as the program's bring-up makes it.
-struct Pair {
-    LPDIRECTDRAW dd = nullptr;
-    LPDIRECTDRAWSURFACE front = nullptr, back = nullptr;
-    Pair(int w, int h) {
-        WNDCLASSEX wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = Quiet;
-        wc.lpszClassName = "Pair";
-        RegisterClassEx(&wc);
-        HWND window = CreateWindowEx(0, "Pair", "", WS_POPUP, 0, 0, w, h, nullptr, nullptr, nullptr, nullptr);
-        SetModes({{w, h}});
-        EXPECT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
-        EXPECT_EQ(dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
-        EXPECT_EQ(dd->SetDisplayMode(w, h, 8), DD_OK);
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof desc;
-        desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-        desc.dwBackBufferCount = 1;
-        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
-        EXPECT_EQ(dd->CreateSurface(&desc, &front, nullptr), DD_OK);
-        DDSCAPS caps{DDSCAPS_BACKBUFFER};
-        EXPECT_EQ(front->GetAttachedSurface(&caps, &back), DD_OK);
-    }
-    LPDIRECTDRAWSURFACE Plain(int w, int h) {
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof desc;
-        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        desc.dwWidth = w;
-        desc.dwHeight = h;
-        desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
-        LPDIRECTDRAWSURFACE s = nullptr;
-        EXPECT_EQ(dd->CreateSurface(&desc, &s, nullptr), DD_OK);
-        return s;
-    }
+HWND PairWindow(int w, int h) {
+    WNDCLASSEX wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = Quiet;
+    wc.lpszClassName = "Pair";
+    RegisterClassEx(&wc);
+    return CreateWindowEx(0, "Pair", "", WS_POPUP, 0, 0, w, h, nullptr, nullptr, nullptr, nullptr);
+}
+
+// A bare flipping pair with a window of its own.
+struct Pair : FlippingPair {
+    Pair(int w, int h) : FlippingPair(PairWindow(w, h), w, h) {}
     LPDIRECTDRAWPALETTE Palette(uint8_t tint) {
         PALETTEENTRY entries[256];
         for (int i = 0; i < 256; ++i) entries[i] = {uint8_t(i), tint, uint8_t(255 - i), 0};
@@ -311,17 +289,9 @@ TEST(Damage, ARandomisedFlippingPairNeverChangesThePictureOutsideItsDamage) {
             SetPitchPadding(seed % 3 == 0 ? 5 : 0);  // rows longer than the picture, at times
             Pair pair(W, H);
             LPDIRECTDRAWSURFACE sheet = pair.Plain(48, 40);
-            {
-                DDSURFACEDESC desc{};
-                desc.dwSize = sizeof desc;
-                ASSERT_EQ(sheet->Lock(nullptr, &desc, 0, nullptr), DD_OK);
-                auto* p = static_cast<uint8_t*>(desc.lpSurface);
-                for (int y = 0; y < 40; ++y)
-                    for (int x = 0; x < 48; ++x) p[y * desc.lPitch + x] = below(3) == 0 ? 227 : uint8_t(below(256));
-                sheet->Unlock(nullptr);
-                DDCOLORKEY key{227, 227};
-                ASSERT_EQ(sheet->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
-            }
+            PaintSurface(sheet, [&](int, int) { return below(3) == 0 ? uint8_t(227) : uint8_t(below(256)); });
+            DDCOLORKEY key{227, 227};
+            ASSERT_EQ(sheet->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
             LPDIRECTDRAWPALETTE palettes[] = {pair.Palette(0), pair.Palette(99)};
             LPDIRECTDRAWSURFACE chain[] = {pair.front, pair.back};
             uint8_t* lockedAt[2] = {};

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "flipping_pair.h"
 #include "scenario.h"
 
 using namespace headless;
@@ -26,36 +27,6 @@ HWND MakeWindow(const char* name) {
     RegisterClassEx(&wc);
     return CreateWindowEx(0, name, "t", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
 }
-
-struct Display {
-    LPDIRECTDRAW dd = nullptr;
-    LPDIRECTDRAWSURFACE primary = nullptr, back = nullptr;
-    Display(HWND window, int w, int h) {
-        SetModes({{w, h}});
-        EXPECT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
-        EXPECT_EQ(dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
-        EXPECT_EQ(dd->SetDisplayMode(w, h, 8), DD_OK);
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof desc;
-        desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-        desc.dwBackBufferCount = 1;
-        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
-        EXPECT_EQ(dd->CreateSurface(&desc, &primary, nullptr), DD_OK);
-        DDSCAPS caps{DDSCAPS_BACKBUFFER};
-        EXPECT_EQ(primary->GetAttachedSurface(&caps, &back), DD_OK);
-    }
-    LPDIRECTDRAWSURFACE Plain(int w, int h) {
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof desc;
-        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        desc.dwWidth = w;
-        desc.dwHeight = h;
-        desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
-        LPDIRECTDRAWSURFACE s = nullptr;
-        EXPECT_EQ(dd->CreateSurface(&desc, &s, nullptr), DD_OK);
-        return s;
-    }
-};
 
 }  // namespace
 
@@ -125,7 +96,7 @@ TEST(Platform, BltFastRefusesRectanglesOutsideEitherSurface) {
     };
     InFreshProcess([&] {
         HWND w = MakeWindow("D");
-        Display d(w, 100, 100);
+        FlippingPair d(w, 100, 100);
         LPDIRECTDRAWSURFACE source = d.Plain(16, 16), target = d.Plain(100, 100);
         FillSurface(source, 7);
         for (const Case& c : cases) {
@@ -144,14 +115,10 @@ TEST(Platform, BltFastRefusesRectanglesOutsideEitherSurface) {
 TEST(Platform, KeyedCopySkipsTheKeyAndFlipExchangesThePair) {
     InFreshProcess([] {
         HWND w = MakeWindow("E");
-        Display d(w, 64, 64);
+        FlippingPair d(w, 64, 64);
         LPDIRECTDRAWSURFACE sheet = d.Plain(4, 1);
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof desc;
-        ASSERT_EQ(sheet->Lock(nullptr, &desc, 0, nullptr), DD_OK);
         const uint8_t row[4] = {226, 227, 228, 227};
-        std::memcpy(desc.lpSurface, row, 4);
-        sheet->Unlock(nullptr);
+        PaintSurface(sheet, [&](int x, int) { return row[x]; });
         RECT all{0, 0, 4, 1};
         EXPECT_NE(d.back->BltFast(0, 0, sheet, &all, DDBLTFAST_SRCCOLORKEY), DD_OK) << "no key set yet";
         DDCOLORKEY range{226, 228}, wide{300, 300};
@@ -162,10 +129,10 @@ TEST(Platform, KeyedCopySkipsTheKeyAndFlipExchangesThePair) {
         ASSERT_EQ(sheet->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
         EXPECT_EQ(sheet->BltFast(0, 0, sheet, &all, 0), DDERR_UNSUPPORTED) << "no copies within a surface";
         FillSurface(d.back, 9);
-        FillSurface(d.primary, 5);
+        FillSurface(d.front, 5);
         ASSERT_EQ(d.back->BltFast(0, 0, sheet, &all, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT), DD_OK);
-        ASSERT_EQ(d.primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
-        SurfaceImage front = ReadSurface(d.primary), back = ReadSurface(d.back);
+        ASSERT_EQ(d.front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+        SurfaceImage front = ReadSurface(d.front), back = ReadSurface(d.back);
         EXPECT_EQ((std::vector<int>{front.at(0, 0), front.at(1, 0), front.at(2, 0), front.at(3, 0), front.at(9, 9)}),
                   (std::vector<int>{226, 9, 228, 9, 9}));
         EXPECT_EQ(back.at(0, 0), 5);
@@ -177,17 +144,17 @@ TEST(Platform, ReferenceCountsAndTheChain) {
     InFreshProcess([] {
         HWND w = MakeWindow("F");
         {
-            Display d(w, 32, 32);
+            FlippingPair d(w, 32, 32);
             PALETTEENTRY entries[256] = {};
             LPDIRECTDRAWPALETTE palette = nullptr;
             ASSERT_EQ(d.dd->CreatePalette(DDPCAPS_8BIT, entries, &palette, nullptr), DD_OK);
-            d.primary->SetPalette(palette);
+            d.front->SetPalette(palette);
             EXPECT_EQ(palette->Release(), 1u) << "the surface holds it";
             EXPECT_EQ(LiveObjects(), 1 + 2 + 1);
             // Releasing the back buffer's own reference leaves the chain.
             d.back->Release();
             EXPECT_EQ(LiveObjects(), 4);
-            EXPECT_EQ(d.primary->Release(), 0u);
+            EXPECT_EQ(d.front->Release(), 0u);
             EXPECT_EQ(LiveObjects(), 1) << "chain and its palette go with the primary";
             EXPECT_EQ(d.dd->Release(), 0u);
         }
@@ -206,16 +173,10 @@ TEST(Platform, ReferenceCountsAndTheChain) {
 TEST(Platform, KeyedCopiesLeaveOutTheKeyAloneAtEveryWidth) {
     InFreshProcess([] {
         HWND w = MakeWindow("G");
-        Display d(w, 300, 8);
+        FlippingPair d(w, 300, 8);
         LPDIRECTDRAWSURFACE sheet = d.Plain(256, 4);
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof desc;
-        ASSERT_EQ(sheet->Lock(nullptr, &desc, 0, nullptr), DD_OK);
-        auto* p = static_cast<uint8_t*>(desc.lpSurface);
         // Row y holds every index, shifted by y, and the key every fifth pixel.
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 256; ++x) p[y * desc.lPitch + x] = x % 5 == 4 ? 227 : uint8_t(x + y);
-        sheet->Unlock(nullptr);
+        PaintSurface(sheet, [](int x, int y) { return x % 5 == 4 ? uint8_t(227) : uint8_t(x + y); });
         DDCOLORKEY key{227, 227};
         ASSERT_EQ(sheet->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
         for (int width : {1, 7, 8, 9, 15, 32, 64, 200, 256}) {
@@ -264,7 +225,7 @@ TEST(Platform, FocusActivatesOnlyAShownWindow) {
 TEST(Platform, TheScreenTakesTheFrontBuffersPaletteAtOnceAndKeepsItOverFlips) {
     InFreshProcess([] {
         HWND w = MakeWindow("I");
-        Display d(w, 16, 16);
+        FlippingPair d(w, 16, 16);
         auto make = [&](uint8_t red, uint8_t green, uint8_t blue) {
             PALETTEENTRY entries[256] = {};
             entries[5] = {red, green, blue, 0};
@@ -277,16 +238,16 @@ TEST(Platform, TheScreenTakesTheFrontBuffersPaletteAtOnceAndKeepsItOverFlips) {
             return std::vector<int>{e.peRed, e.peGreen, e.peBlue};
         };
         LPDIRECTDRAWPALETTE first = make(10, 20, 30), second = make(200, 100, 50);
-        ASSERT_EQ(d.primary->SetPalette(first), DD_OK);
+        ASSERT_EQ(d.front->SetPalette(first), DD_OK);
         EXPECT_EQ(colour(), (std::vector<int>{10, 20, 30})) << "without a flip";
         for (int flip = 1; flip <= 2; ++flip) {
-            ASSERT_EQ(d.primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+            ASSERT_EQ(d.front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
             EXPECT_EQ(colour(), (std::vector<int>{10, 20, 30})) << "the palette travelled with the pixels, flip " << flip;
         }
-        ASSERT_EQ(d.primary->SetPalette(second), DD_OK);
+        ASSERT_EQ(d.front->SetPalette(second), DD_OK);
         EXPECT_EQ(colour(), (std::vector<int>{200, 100, 50}));
         FailAt(Call::SetPalette, 1, DDERR_GENERIC);
-        EXPECT_NE(d.primary->SetPalette(first), DD_OK);
+        EXPECT_NE(d.front->SetPalette(first), DD_OK);
         EXPECT_EQ(colour(), (std::vector<int>{200, 100, 50})) << "a failed call changes nothing";
     });
 }
