@@ -3,8 +3,8 @@
 # and UndefinedBehaviorSanitizer with every headless suite and a minute of
 # fuzzing, then the release build's suites: unit and scenario tests over the
 # headless back end, memcheck runs, the Linux program under Xvfb and as an
-# xscreensaver hack, its install and Debian package, and the Windows program
-# under Wine.
+# xscreensaver hack, its install and Debian package, the Windows program and
+# its screen saver under Wine, and the web page in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
@@ -12,16 +12,15 @@ velkaro_install_deps g++ cmake make pkg-config python3 libgtest-dev libbenchmark
     libpng-dev xvfb xauth xdotool imagemagick x11-utils openbox wmctrl g++-mingw-w64-x86-64 \
     binutils-mingw-w64-x86-64 wine64 wine valgrind clang libclang-rt-14-dev \
     xscreensaver lintian desktop-file-utils man-db dpkg-dev file passwd \
-    icoutils libxml2-utils
+    icoutils libxml2-utils emscripten chromium chromium-driver python3-selenium
 
 bash tools/sanitize.sh build-asan
 bash tools/fuzz.sh 60 build-asan
 
 bash tools/build-windows.sh build-win >/dev/null
-velkaro_install_deps emscripten chromium chromium-driver python3-selenium
 bash tools/build-web.sh build-web >/dev/null
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKARO_TESTS=ON -DVELKARO_TOOLS=ON \
-    -DVELKARO_WINDOWS_EXE="$PWD/build-win/velkaro.exe" -DVELKARO_WINDOWS_SCR="$PWD/build-win/velkaro.scr" >/dev/null
-cmake -S . -B build -DVELKARO_WEB_DIR="$PWD/build-web" >/dev/null
+    -DVELKARO_WINDOWS_EXE="$PWD/build-win/velkaro.exe" -DVELKARO_WINDOWS_SCR="$PWD/build-win/velkaro.scr" \
+    -DVELKARO_WEB_DIR="$PWD/build-web" >/dev/null
 cmake --build build -j2
 ctest --test-dir build --output-on-failure -j2
