@@ -1,6 +1,6 @@
-// What the window system and DirectDraw of builds without Windows need from
-// a back end: a clock, events, a screen and a message box. Exactly one back
-// end (headless or SDL) is linked into each executable.
+// What our window system and DirectDraw need from a back end: a clock,
+// events, a screen and a message box. Exactly one back end (headless, SDL,
+// GDI or web) is linked into each executable.
 #pragma once
 #include "damage.h"
 #include "platform.h"

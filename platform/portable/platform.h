@@ -1,4 +1,4 @@
-// The platform header of builds without Windows: the Win32 and DirectDraw
+// The platform header of builds over our own layer: the Win32 and DirectDraw
 // subset the program is written against, provided by this folder.
 #pragma once
 #include "win_api.h"

@@ -1,4 +1,4 @@
-// The window-system subset Velkaro uses, for builds without Windows.
+// The window-system subset Velkaro uses, for builds over our own layer.
 // Names, values and calling conventions follow the Win32 ANSI API so the
 // program's sources compile unchanged against either this or <windows.h>.
 #pragma once
