@@ -7,11 +7,11 @@
 # (320x200 stretched to 4:3), a one-pixel mouse step, a mouse jump, Esc.
 # /s in an 800x600 virtual desktop: the same rules, the desktop never
 # changes size, and, given the Linux build, the same pixels as Linux shows
-# wherever the cards cannot be; one-pixel mouse steps do not end it, a
-# jump does. /p: the preview in a window of a test
-# program's own (Wine does not show another process's child window) is
-# drawn and covers its host; in Notepad it keeps the desktop's mode and ends
-# when Notepad's process is killed or Notepad is closed.
+# wherever the cards cannot be; one-pixel mouse steps do not end it, a jump
+# does. /p: the preview in a window of a test program's own (Wine does not
+# show another process's child window) is drawn and covers its host; in
+# Notepad it keeps the desktop's mode and ends when Notepad's process is
+# killed or Notepad is closed.
 # Prints PASS/FAIL lines; exits 1 on any failure, 77 when a tool is missing.
 set -u
 
