@@ -273,6 +273,12 @@ LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         if (Preview() || Modal) return 0;
         int px, py;
         int sx = static_cast<short>(LOWORD(lParam)), sy = static_cast<short>(HIWORD(lParam));
+        // TrackMotion gives a warp a fixed time to land; on a busy system the
+        // messages queued before it may come later still.
+        POINT cursor;
+        if (Mouse.warping && GetCursorPos(&cursor) && ScreenToClient(window, &cursor) &&
+            scr::StaleWarpMotion(sx, sy, Mouse.warpX, Mouse.warpY, cursor.x, cursor.y))
+            return 0;
         if (inputmap::TrackMotion(Mouse, Placement, PictureWidth, PictureHeight, sx, sy, Now(), &px, &py))
             gdihost::PostInput(WM_MOUSEMOVE, wParam & (MK_LBUTTON | MK_RBUTTON | MK_SHIFT | MK_CONTROL | MK_MBUTTON),
                                MAKELPARAM(px, py));

@@ -97,8 +97,9 @@ window_size() { # <window id>: WxH
     xdotool getwindowgeometry "$1" 2>/dev/null | awk '/Geometry:/ { print $2 }'
 }
 
+# A grab of another client can hold import up: it gets 15 s.
 shoot() { # <window id> <png>
-    import -window "$1" "png24:$2" 2>/dev/null
+    timeout 15 import -window "$1" "png24:$2" 2>/dev/null
 }
 
 # Number of differing pixels of two images, optionally within a crop

@@ -7,10 +7,11 @@
 # (320x200 stretched to 4:3), a one-pixel mouse step, a mouse jump, Esc.
 # /s in an 800x600 virtual desktop: the same rules, the desktop never
 # changes size, and, given the Linux build, the same pixels as Linux shows
-# wherever the cards cannot be. /p: the preview in a window of a test
-# program's own (Wine does not show another process's child window) is
-# drawn and covers its host; in Notepad it keeps the desktop's mode and ends
-# when Notepad's process is killed or Notepad is closed.
+# wherever the cards cannot be; one-pixel mouse steps do not end it, a jump
+# does. /p: the preview in a window of a test program's own (Wine does not
+# show another process's child window) is drawn and covers its host; in
+# Notepad it keeps the desktop's mode and ends when Notepad's process is
+# killed or Notepad is closed.
 # Prints PASS/FAIL lines; exits 1 on any failure, 77 when a tool is missing.
 set -u
 
@@ -200,8 +201,11 @@ fi
 stop_program
 
 # Run 3: /s in an 800x600 virtual desktop: the picture fills the desktop,
-# and a mode key scales the new picture to it instead of resizing it.
+# a mode key scales the new picture to it instead of resizing it (the
+# cursor is kept on its picture pixel), and the mouse counts in the
+# picture's pixels there too.
 set_virtual_desktop on 800x600
+xdotool mousemove 100 100  # inside 320x200 of the desktop wherever it opens
 start_program "$WORK/s-desktop.log" "$SCR" /s
 if desktop=$(wait_window ' - Wine desktop$' 60) && wait_window '^Velkaro$' 30 >/dev/null; then
     pass "/s: window up in a virtual desktop"
@@ -213,8 +217,13 @@ if desktop=$(wait_window ' - Wine desktop$' 60) && wait_window '^Velkaro$' 30 >/
         "/s in a desktop: key 5: 640x480 scaled to the 800x600 desktop, panel 640 480" check_scaled 800x600+0+0 1 640 480
     size=$(window_size "$desktop")
     if [ "$size" = 800x600 ]; then pass "/s in a desktop: the desktop stays 800x600"; else fail "/s in a desktop: the desktop is $size"; fi
-    xdotool key Escape
-    expect_exit_zero "/s in a desktop: Esc"
+    xdotool mousemove_relative 1 0
+    sleep 0.5
+    xdotool mousemove_relative 0 1
+    sleep 1
+    if still_running; then pass "/s in a desktop: one-pixel mouse steps do not end it"; else fail "/s in a desktop: ended on a one-pixel step"; fi
+    xdotool mousemove_relative 200 150
+    expect_exit_zero "/s in a desktop: a mouse jump" 10
 else
     fail "/s: no window in a virtual desktop within a minute (log: $WORK/s-desktop.log)"
 fi
