@@ -48,50 +48,11 @@ if [ -n "$SCR" ] && [ ! -f "$SCR" ]; then
 fi
 
 HERE=$(cd "$(dirname "$0")" && pwd)
-source "$HERE/xvfb.sh"
-source "$HERE/stop_pid.sh"
 source "$HERE/wine_lib.sh"
 
-FAILURES=0
-pass() { echo "PASS: $*"; }
-fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
-note() { echo "  $*"; }
+trap wine_cleanup EXIT
 
-XVFB_PID=
-LINUX_XVFB_PID=
-RUN_PID=
-export WINEPREFIX="$WORK/prefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-unset WINEARCH
-
-cleanup() {
-    if [ -n "$RUN_PID" ]; then kill "$RUN_PID" 2>/dev/null; fi
-    if [ -n "${DISPLAY:-}" ] && [ -d "$WINEPREFIX" ]; then wineserver -k >/dev/null 2>&1; fi
-    if [ -n "$XVFB_PID" ]; then stop_pid "$XVFB_PID"; fi
-    if [ -n "$LINUX_XVFB_PID" ]; then stop_pid "$LINUX_XVFB_PID"; fi
-}
-trap cleanup EXIT
-
-if ! xvfb_start 1024x768x24 XVFB_PID XDISPLAY "$WORK/xvfb.log"; then
-    echo "FAIL: Xvfb did not start"
-    exit 1
-fi
-export DISPLAY=$XDISPLAY
-note "Xvfb on $DISPLAY, prefix $WINEPREFIX"
-
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    note "creating the Wine prefix"
-    if ! timeout 180 wineboot -i >"$WORK/wineboot.log" 2>&1; then
-        echo "FAIL: wineboot could not create the prefix (see $WORK/wineboot.log)"
-        exit 1
-    fi
-    wineserver -w
-fi
-
-RUN_DIR="$WORK/run"
-mkdir -p "$RUN_DIR"
-RUN_DIR_DOS=$(winepath -w "$RUN_DIR" 2>/dev/null)
+wine_session_start 1024x768x24
 
 # Visible windows named Velkaro that cover the whole 1024x768 screen.
 full_screen_windows() {
@@ -226,49 +187,7 @@ if [ -n "$SCR" ]; then
     done
 fi
 
-# The same style on Linux: the screens must agree wherever the cards cannot
-# be, and differ elsewhere by no more than the cards of both.
-if [ -n "$LINUX_EXE" ]; then
-    if [ ! -f "$WORK/wine-style1-800x600.png" ]; then
-        fail "no Wine screenshot of style 1 to compare with Linux"
-    elif ! xvfb_start 800x600x24 LINUX_XVFB_PID LINUX_DISPLAY "$WORK/xvfb-linux.log"; then
-        fail "second Xvfb for the Linux run did not start"
-    else
-        (cd "$RUN_DIR" && DISPLAY=$LINUX_DISPLAY exec "$LINUX_EXE" >"$WORK/linux.log" 2>&1) &
-        linux_pid=$!
-        if window=$(DISPLAY=$LINUX_DISPLAY wait_window '^Velkaro$' 30); then
-            sleep 1
-            DISPLAY=$LINUX_DISPLAY xdotool key b
-            for i in $(seq 1 20); do
-                DISPLAY=$LINUX_DISPLAY shoot "$window" "$WORK/linux-style1-800x600.png"
-                result=$(check_screen "$WORK/linux-style1-800x600.png" 1 800 600) && break
-                sleep 0.5
-            done
-            wine_shot="$WORK/wine-style1-800x600.png" linux_shot="$WORK/linux-style1-800x600.png"
-            same=1
-            for region in "800x1+0+0" "1x600+0+0" "1x600+799+0" "72x12+728+576"; do
-                n=$(diff_pixels "$wine_shot" "$linux_shot" "$region")
-                if [ "$n" != 0 ]; then
-                    fail "Wine and Linux differ in $region: $n pixels"
-                    same=0
-                fi
-            done
-            mask_counters "$wine_shot" 800 600 "$WORK/masked-wine.png"
-            mask_counters "$linux_shot" 800 600 "$WORK/masked-linux.png"
-            n=$(diff_pixels "$WORK/masked-wine.png" "$WORK/masked-linux.png")
-            if [ "$n" = error ] || [ "$n" -gt $((2 * CARD_BUDGET)) ]; then
-                fail "Wine and Linux screens differ in $n pixels, more than their cards cover"
-                same=0
-            fi
-            [ $same = 1 ] && pass "Wine and Linux show the same pixels for style 1 at 800x600 outside the cards ($n card pixels)"
-            DISPLAY=$LINUX_DISPLAY xdotool key Escape
-        else
-            fail "no Linux program window (log: $WORK/linux.log)"
-        fi
-        for i in $(seq 1 50); do kill -0 "$linux_pid" 2>/dev/null || break; sleep 0.2; done
-        stop_pid "$linux_pid"
-    fi
-fi
+[ -n "$LINUX_EXE" ] && compare_with_linux "$WORK/wine-style1-800x600.png" Wine
 
 if [ "$FAILURES" -ne 0 ]; then
     echo "wine_e2e: $FAILURES check(s) failed"

@@ -1,11 +1,63 @@
 # Sourced by the Wine end-to-end scripts: running a Windows program under
 # Wine and reading the screen by the background, frame and panel rules.
-# The caller sets WORK, RUN_DIR, RUN_DIR_DOS, EXE (the default program) and
-# RUN_PID, and defines pass and fail; CARD_BUDGET is set here.
+# The caller sets WORK and EXE (the default program) and calls wine_cleanup
+# on exit; the checks are counted in FAILURES.
+
+WINE_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$WINE_LIB_DIR/xvfb.sh"
+source "$WINE_LIB_DIR/stop_pid.sh"
+
+FAILURES=0
+pass() { echo "PASS: $*"; }
+fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
+note() { echo "  $*"; }
+
+XVFB_PID=
+LINUX_XVFB_PID=
+LINUX_PID=
+RUN_PID=
+
+# Ends, by PID, everything the session started: the program, the Linux
+# program, Wine's processes of this prefix, and both X servers.
+wine_cleanup() {
+    [ -n "$RUN_PID" ] && stop_pid "$RUN_PID"
+    [ -n "$LINUX_PID" ] && stop_pid "$LINUX_PID"
+    if [ -n "${DISPLAY:-}" ] && [ -d "${WINEPREFIX:-}" ]; then wineserver -k >/dev/null 2>&1; fi
+    [ -n "$XVFB_PID" ] && stop_pid "$XVFB_PID"
+    [ -n "$LINUX_XVFB_PID" ] && stop_pid "$LINUX_XVFB_PID"
+    return 0
+}
 
 # The three cards with their captions can hide at most this many pixels of
 # the background: 3 x (32x16 + 64x16).
 CARD_BUDGET=4608
+
+# A private Wine session: the prefix in $WORK/prefix, an Xvfb server of the
+# given size (XVFB_PID, DISPLAY), the prefix made on first use, and the
+# working folder RUN_DIR (RUN_DIR_DOS as Windows names it). Ends the script
+# with 1 when the server or the prefix cannot be had.
+wine_session_start() { # <WxHxD>
+    export WINEPREFIX="$WORK/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    unset WINEARCH
+    local display
+    if ! xvfb_start "$1" XVFB_PID display "$WORK/xvfb.log"; then
+        echo "FAIL: Xvfb did not start"
+        exit 1
+    fi
+    export DISPLAY=$display
+    note "Xvfb on $DISPLAY, prefix $WINEPREFIX"
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        note "creating the Wine prefix"
+        if ! timeout 180 wineboot -i >"$WORK/wineboot.log" 2>&1; then
+            echo "FAIL: wineboot could not create the prefix (see $WORK/wineboot.log)"
+            exit 1
+        fi
+        wineserver -w
+    fi
+    RUN_DIR="$WORK/run"
+    mkdir -p "$RUN_DIR"
+    RUN_DIR_DOS=$(winepath -w "$RUN_DIR" 2>/dev/null)
+}
 
 set_virtual_desktop() { # on|off [WxH, default 800x600]
     if [ "$1" = on ]; then
@@ -218,4 +270,54 @@ expect_screen() { # <window id> <shot> <style> <W> <H> <seconds> <what>
     done
     fail "$7: $result (screenshot $2)"
     return 1
+}
+
+# The Linux build shows style 1 at 800x600 in an Xvfb server of its own: the
+# two screens must agree wherever the cards cannot be, and differ elsewhere
+# by no more than the cards of both. Uses LINUX_EXE, LINUX_PID and
+# LINUX_XVFB_PID (the caller's clean-up ends what they name).
+compare_with_linux() { # <Wine screenshot of style 1 at 800x600> <what the Wine side is>
+    local wine_shot=$1 what=$2 linux_shot="$WORK/linux-style1-800x600.png" display window i n region same=1
+    if [ ! -f "$wine_shot" ]; then
+        fail "no $what screenshot of style 1 to compare with Linux"
+        return
+    fi
+    if ! xvfb_start 800x600x24 LINUX_XVFB_PID display "$WORK/xvfb-linux.log"; then
+        fail "Xvfb for the Linux run did not start"
+        return
+    fi
+    (cd "$RUN_DIR" && DISPLAY=$display exec "$LINUX_EXE" >"$WORK/linux.log" 2>&1) &
+    LINUX_PID=$!
+    if window=$(DISPLAY=$display wait_window '^Velkaro$' 30); then
+        sleep 1
+        DISPLAY=$display xdotool key b
+        for i in $(seq 1 20); do
+            DISPLAY=$display shoot "$window" "$linux_shot"
+            check_screen "$linux_shot" 1 800 600 >/dev/null && break
+            sleep 0.5
+        done
+        for region in "800x1+0+0" "1x600+0+0" "1x600+799+0" "72x12+728+576"; do
+            n=$(diff_pixels "$wine_shot" "$linux_shot" "$region")
+            if [ "$n" != 0 ]; then
+                fail "$what and Linux differ in $region: $n pixels"
+                same=0
+            fi
+        done
+        mask_counters "$wine_shot" 800 600 "$WORK/masked-wine.png"
+        mask_counters "$linux_shot" 800 600 "$WORK/masked-linux.png"
+        n=$(diff_pixels "$WORK/masked-wine.png" "$WORK/masked-linux.png")
+        if [ "$n" = error ] || [ "$n" -gt $((2 * CARD_BUDGET)) ]; then
+            fail "$what and Linux screens differ in $n pixels, more than their cards cover"
+            same=0
+        fi
+        [ $same = 1 ] && pass "$what and Linux show the same pixels for style 1 at 800x600 outside the cards ($n card pixels)"
+        DISPLAY=$display xdotool key Escape
+    else
+        fail "no Linux program window (log: $WORK/linux.log)"
+    fi
+    for i in $(seq 1 50); do kill -0 "$LINUX_PID" 2>/dev/null || break; sleep 0.2; done
+    stop_pid "$LINUX_PID"
+    LINUX_PID=
+    stop_pid "$LINUX_XVFB_PID"
+    LINUX_XVFB_PID=
 }

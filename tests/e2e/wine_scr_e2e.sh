@@ -40,55 +40,18 @@ for file in "$SCR" "$PROBE"; do
 done
 
 HERE=$(cd "$(dirname "$0")" && pwd)
-source "$HERE/xvfb.sh"
-source "$HERE/stop_pid.sh"
 source "$HERE/wine_lib.sh"
 
-FAILURES=0
-pass() { echo "PASS: $*"; }
-fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
-note() { echo "  $*"; }
-
-XVFB_PID=
-LINUX_XVFB_PID=
-LINUX_PID=
-RUN_PID=
 HOST_PID=
-export WINEPREFIX="$WORK/prefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-unset WINEARCH
 
 cleanup() {
-    [ -n "$RUN_PID" ] && stop_pid "$RUN_PID"
     [ -n "$HOST_PID" ] && stop_pid "$HOST_PID"
-    [ -n "$LINUX_PID" ] && stop_pid "$LINUX_PID"
-    if [ -n "${DISPLAY:-}" ] && [ -d "$WINEPREFIX" ]; then wineserver -k >/dev/null 2>&1; fi
-    [ -n "$XVFB_PID" ] && stop_pid "$XVFB_PID"
-    [ -n "$LINUX_XVFB_PID" ] && stop_pid "$LINUX_XVFB_PID"
+    wine_cleanup
 }
 trap cleanup EXIT
 
 SW=1200 SH=700
-if ! xvfb_start ${SW}x${SH}x24 XVFB_PID XDISPLAY "$WORK/xvfb.log"; then
-    echo "FAIL: Xvfb did not start"
-    exit 1
-fi
-export DISPLAY=$XDISPLAY
-note "Xvfb on $DISPLAY, prefix $WINEPREFIX"
-
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    note "creating the Wine prefix"
-    if ! timeout 180 wineboot -i >"$WORK/wineboot.log" 2>&1; then
-        echo "FAIL: wineboot could not create the prefix (see $WORK/wineboot.log)"
-        exit 1
-    fi
-    wineserver -w
-fi
-
-RUN_DIR="$WORK/run"
-mkdir -p "$RUN_DIR"
-RUN_DIR_DOS=$(winepath -w "$RUN_DIR" 2>/dev/null)
+wine_session_start ${SW}x${SH}x24
 
 still_running() { [ ! -s "$WORK/exit-code" ]; }
 
@@ -229,47 +192,7 @@ else
 fi
 stop_program
 
-# The same style on Linux: the screens must agree wherever the cards cannot
-# be, and differ elsewhere by no more than the cards of both.
-if [ -n "$LINUX_EXE" ] && [ -f "$WORK/d-style1-800x600.png" ]; then
-    if ! xvfb_start 800x600x24 LINUX_XVFB_PID LINUX_DISPLAY "$WORK/xvfb-linux.log"; then
-        fail "Xvfb for the Linux run did not start"
-    else
-        (cd "$RUN_DIR" && DISPLAY=$LINUX_DISPLAY exec "$LINUX_EXE" >"$WORK/linux.log" 2>&1) &
-        LINUX_PID=$!
-        if window=$(DISPLAY=$LINUX_DISPLAY wait_window '^Velkaro$' 30); then
-            sleep 1
-            DISPLAY=$LINUX_DISPLAY xdotool key b
-            for i in $(seq 1 20); do
-                DISPLAY=$LINUX_DISPLAY shoot "$window" "$WORK/linux-style1-800x600.png"
-                check_screen "$WORK/linux-style1-800x600.png" 1 800 600 >/dev/null && break
-                sleep 0.5
-            done
-            wine_shot="$WORK/d-style1-800x600.png" linux_shot="$WORK/linux-style1-800x600.png"
-            same=1
-            for region in "800x1+0+0" "1x600+0+0" "1x600+799+0" "72x12+728+576"; do
-                n=$(diff_pixels "$wine_shot" "$linux_shot" "$region")
-                [ "$n" != 0 ] && { fail "/s and Linux differ in $region: $n pixels"; same=0; }
-            done
-            mask_counters "$wine_shot" 800 600 "$WORK/masked-wine.png"
-            mask_counters "$linux_shot" 800 600 "$WORK/masked-linux.png"
-            n=$(diff_pixels "$WORK/masked-wine.png" "$WORK/masked-linux.png")
-            if [ "$n" = error ] || [ "$n" -gt $((2 * CARD_BUDGET)) ]; then
-                fail "/s and Linux screens differ in $n pixels, more than their cards cover"
-                same=0
-            fi
-            [ $same = 1 ] && pass "/s and Linux show the same pixels for style 1 at 800x600 outside the cards ($n card pixels)"
-            DISPLAY=$LINUX_DISPLAY xdotool key Escape
-        else
-            fail "no Linux program window (log: $WORK/linux.log)"
-        fi
-        for i in $(seq 1 50); do kill -0 "$LINUX_PID" 2>/dev/null || break; sleep 0.2; done
-        stop_pid "$LINUX_PID"
-        LINUX_PID=
-        stop_pid "$LINUX_XVFB_PID"
-        LINUX_XVFB_PID=
-    fi
-fi
+[ -n "$LINUX_EXE" ] && compare_with_linux "$WORK/d-style1-800x600.png" "/s"
 
 # The preview's pixels: the probe hosts it in a 200x150 window of its own
 # in a colour the picture never has, and closes that window after 12 s.
