@@ -57,10 +57,10 @@ still_running() { [ ! -s "$WORK/exit-code" ]; }
 
 # Colours of single pixels of a screenshot: "x,y=#RRGGBB ..." must all hold.
 pixels_are() { # <png> <x,y=#RRGGBB>...
-    local shot=$1 spec x y want got bad=""
+    local shot=$1 check x y want got bad=""
     shift
-    for spec in "$@"; do
-        x=${spec%%,*} y=${spec#*,} y=${y%%=*} want=${spec#*=}
+    for check in "$@"; do
+        x=${check%%,*} y=${check#*,} y=${y%%=*} want=${check#*=}
         got=$(convert "$shot" -format "#%[hex:p{$x,$y}]" info: 2>/dev/null)
         got=${got:0:7}
         [ "$got" = "$want" ] || bad="$bad ($x,$y) is $got, not $want;"
