@@ -167,9 +167,10 @@ void NoteWrong(int x, int y, int width, int height) {
 void CheckAgainstShown(const uint8_t* pixels, int pitch, int width, int height, const PALETTEENTRY* palette,
                        bool paletteChanged, const DamageRegion& damage) {
     ++Checked.presents;
-    Checked.damagedPixels += static_cast<uint64_t>(DamageArea(damage));
+    const int64_t area = DamageArea(damage);
+    Checked.damagedPixels += static_cast<uint64_t>(area);
     if (ShownStale) return;  // nothing to compare with
-    const bool whole = DamageArea(damage) == int64_t(width) * height;
+    const bool whole = area == int64_t(width) * height;
     if (Shown.width != width || Shown.height != height) {
         if (!whole) NoteWrong(0, 0, width, height);
         return;
