@@ -349,7 +349,7 @@ TEST(Damage, ARandomisedFlippingPairNeverChangesThePictureOutsideItsDamage) {
                     if (chain[i]->Unlock(nullptr) == DD_OK) lockedAt[i] = nullptr;
             const DamageReport& report = DamageCheck();
             EXPECT_GT(report.presents, 50u);
-            // The front buffer, read back (its lock and unlock present it).
+            // The front buffer, read back (its unlock presents it).
             SurfaceImage front;
             for (int tries = 0; tries < 10 && front.bytes.empty(); ++tries) {
                 DDSURFACEDESC desc{};
