@@ -184,6 +184,12 @@ start_host() {
     host=$(head -n1 "$WORK/$1.txt" | grep '^0x')
 }
 
+stop_host() {
+    kill "$HOST_PID" 2>/dev/null
+    wait "$HOST_PID" 2>/dev/null
+    HOST_PID=
+}
+
 # --- a small window of someone else's, as the settings' preview is ------------
 start_host host
 # Each presenter: the texture one needs the window fit for OpenGL, and the
@@ -217,9 +223,7 @@ for presenter in surface texture dri; do
         fail "$presenter: the host window went with it"
 done
 [[ "$host" == 0x* ]] || fail "no host window: $(head -c 300 "$WORK/host.txt")"
-kill "$HOST_PID" 2>/dev/null
-wait "$HOST_PID" 2>/dev/null
-HOST_PID=
+stop_host
 
 # --- the host destroys its window under it, as the settings' preview does ----
 for presenter in surface texture; do
@@ -227,6 +231,7 @@ for presenter in surface texture; do
     start_host "host-$name"
     if [ -z "$host" ]; then
         fail "$presenter: no host window: $(head -c 300 "$WORK/host-$name.txt")"
+        stop_host
         continue
     fi
     xdotool mousemove 100 100
@@ -250,9 +255,7 @@ for presenter in surface texture; do
         APP_PID=
         fail "$presenter: it ended before its host window did: $(head -c 300 "$WORK/$name.err")"
     fi
-    kill "$HOST_PID" 2>/dev/null
-    wait "$HOST_PID" 2>/dev/null
-    HOST_PID=
+    stop_host
 done
 
 # --- values that name no window: full screen as usual -------------------------
