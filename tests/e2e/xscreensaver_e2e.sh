@@ -73,7 +73,6 @@ fi
 
 # Xvfb as the test user.
 if ! xvfb_start 800x600 XVFB_PID display "$WORK/xvfb.log" as_user; then
-    XVFB_PID=
     fail "Xvfb did not start: $(tail -3 "$WORK/xvfb.log")"
     exit 1
 fi
