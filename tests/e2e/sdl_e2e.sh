@@ -27,12 +27,8 @@ trap 'exit 130' INT TERM
 # Xvfb with one screen of the given size, as DISPLAY.
 start_x() {
     local display
-    if xvfb_start "$1" XVFB_PID display "$WORK/xvfb-$1.log"; then
-        export DISPLAY=$display
-        return 0
-    fi
-    XVFB_PID=
-    return 1
+    xvfb_start "$1" XVFB_PID display "$WORK/xvfb-$1.log" || return 1
+    export DISPLAY=$display
 }
 
 stop_x() {

@@ -29,7 +29,6 @@ trap 'exit 130' INT TERM
 # An 800x600 screen shows the program's picture pixel for pixel, so the
 # panel reads straight off the screenshot.
 if ! xvfb_start 800x600 XVFB_PID display "$WORK/xvfb.log"; then
-    XVFB_PID=
     fail "Xvfb did not start"
     finish
 fi

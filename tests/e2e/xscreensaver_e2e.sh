@@ -73,7 +73,6 @@ fi
 
 # Xvfb as the test user.
 if ! xvfb_start 800x600 XVFB_PID display "$WORK/xvfb.log" as_user; then
-    XVFB_PID=
     fail "Xvfb did not start: $(tail -3 "$WORK/xvfb.log")"
     exit 1
 fi
@@ -184,6 +183,12 @@ start_host() {
     host=$(head -n1 "$WORK/$1.txt" | grep '^0x')
 }
 
+stop_host() {
+    kill "$HOST_PID" 2>/dev/null
+    wait "$HOST_PID" 2>/dev/null
+    HOST_PID=
+}
+
 # --- a small window of someone else's, as the settings' preview is ------------
 start_host host
 # Each presenter: the texture one needs the window fit for OpenGL, and the
@@ -217,9 +222,7 @@ for presenter in surface texture dri; do
         fail "$presenter: the host window went with it"
 done
 [[ "$host" == 0x* ]] || fail "no host window: $(head -c 300 "$WORK/host.txt")"
-kill "$HOST_PID" 2>/dev/null
-wait "$HOST_PID" 2>/dev/null
-HOST_PID=
+stop_host
 
 # --- the host destroys its window under it, as the settings' preview does ----
 for presenter in surface texture; do
@@ -227,6 +230,7 @@ for presenter in surface texture; do
     start_host "host-$name"
     if [ -z "$host" ]; then
         fail "$presenter: no host window: $(head -c 300 "$WORK/host-$name.txt")"
+        stop_host
         continue
     fi
     xdotool mousemove 100 100
@@ -250,9 +254,7 @@ for presenter in surface texture; do
         APP_PID=
         fail "$presenter: it ended before its host window did: $(head -c 300 "$WORK/$name.err")"
     fi
-    kill "$HOST_PID" 2>/dev/null
-    wait "$HOST_PID" 2>/dev/null
-    HOST_PID=
+    stop_host
 done
 
 # --- values that name no window: full screen as usual -------------------------

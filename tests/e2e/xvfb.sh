@@ -5,8 +5,9 @@
 # -noreset, so the pointer stays where a test put it when the last client
 # leaves. An optional runner (for example `setpriv ...`) starts the server.
 # Sets the pid variable at once and the display variable (":N") once the
-# server answers; returns 1, with the server ended, when it does not within
-# 10 s. End it with stop_pid (stop_pid.sh) by its PID.
+# server answers; returns 1, with the server ended and the pid variable
+# emptied, when it does not within 10 s. End it with stop_pid (stop_pid.sh)
+# by its PID.
 xvfb_start() {
     local size=$1 pidvar=$2 displayvar=$3 log=$4 fdfile
     shift 4
@@ -29,5 +30,6 @@ xvfb_start() {
     rm -f "$fdfile"
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
+    printf -v "$pidvar" %s ""
     return 1
 }
