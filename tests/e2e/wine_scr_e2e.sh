@@ -79,25 +79,9 @@ check_scaled() { # <crop WxH+X+Y> <style> <W> <H> <shot>
         echo "cannot sample $5"
         return 1
     }
-    check_screen "$WORK/sampled.png" "$2" "$3" "$4"
+    check_screen "$2" "$3" "$4" "$WORK/sampled.png"
 }
 
-# Repeats a check of fresh screenshots until it passes or the time is up.
-expect_shot() { # <window> <shot> <seconds> <what> <check command...>
-    local window=$1 shot=$2 seconds=$3 what=$4 i result
-    shift 4
-    for i in $(seq 1 $((seconds * 2))); do
-        shoot "$window" "$shot"
-        if result=$("$@" "$shot"); then
-            pass "$what${result:+: $result}"
-            return 0
-        fi
-        sleep 0.5
-    done
-    fail "$what: $result (screenshot $shot)"
-}
-
-# The checks of expect_shot take the shot last.
 bars_and_picture() { # <style> <W> <H> <shot>: 800x600 style on the 1200x700 screen
     local out
     out=$(pixels_are "$4" 0,0=#000000 132,350=#000000 1066,350=#000000 1199,699=#000000) || {
