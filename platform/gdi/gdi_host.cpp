@@ -239,9 +239,16 @@ void PostKey(UINT message, WPARAM wParam, LPARAM lParam) {
     gdihost::PostInput(m.message, vk, m.lParam);
 }
 
-bool IsKeyMessage(UINT message) {
-    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+// Passes a key message on to the program; true when the system is not to
+// see it too (system keys go on to the system, as the program leaves them).
+bool ForwardKey(UINT message, WPARAM wParam, LPARAM lParam) {
+    bool system = message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+    if (Modal || !(system || message == WM_KEYDOWN || message == WM_KEYUP)) return false;
+    PostKey(message, wParam, lParam);
+    return !system;
 }
+
+HCURSOR WantedCursor() { return WantCursor ? LoadCursorW(NULL, MAKEINTRESOURCEW(32512)) : NULL; }
 
 LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -265,7 +272,7 @@ LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT) {
-            SetCursor(WantCursor ? LoadCursorW(NULL, MAKEINTRESOURCEW(32512)) : NULL);
+            SetCursor(WantedCursor());
             return TRUE;
         }
         break;
@@ -301,11 +308,7 @@ LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         }
         return 0;
     default:
-        if (IsKeyMessage(message) && !Preview() && !Modal) {
-            PostKey(message, wParam, lParam);
-            // System keys go on to the system, as the program leaves them.
-            if (message == WM_KEYDOWN || message == WM_KEYUP) return 0;
-        }
+        if (!Preview() && ForwardKey(message, wParam, lParam)) return 0;
         break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -326,7 +329,7 @@ LRESULT CALLBACK BlankProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR:
-        SetCursor(WantCursor ? LoadCursorW(NULL, MAKEINTRESOURCEW(32512)) : NULL);
+        SetCursor(WantedCursor());
         return TRUE;
     case WM_MOUSEMOVE: {
         if (Modal) return 0;
@@ -341,10 +344,7 @@ LRESULT CALLBACK BlankProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_CLOSE: gdihost::PostInput(WM_CLOSE, 0, 0); return 0;
     default:
-        if (IsKeyMessage(message) && !Modal) {
-            PostKey(message, wParam, lParam);
-            if (message == WM_KEYDOWN || message == WM_KEYUP) return 0;
-        }
+        if (ForwardKey(message, wParam, lParam)) return 0;
         break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -522,7 +522,7 @@ void ShowWindow(bool visible) {
 
 void ShowCursor(bool visible) {
     WantCursor = visible;
-    if (Main && !Preview()) SetCursor(visible ? LoadCursorW(NULL, MAKEINTRESOURCEW(32512)) : NULL);
+    if (Main && !Preview()) SetCursor(WantedCursor());
 }
 
 bool OpenDisplay() {

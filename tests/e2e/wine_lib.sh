@@ -221,8 +221,8 @@ mask_counters() { # <in> <W> <H> <out>
 
 # Checks a screenshot against the rules for a style; prints what differs
 # and returns nonzero when it does not match.
-check_screen() { # <shot> <style> <W> <H>
-    local shot=$1 style=$2 w=$3 h=$4 expect="$WORK/expected-$2-$3x$4.png" n
+check_screen() { # <style> <W> <H> <shot>
+    local style=$1 w=$2 h=$3 shot=$4 expect="$WORK/expected-$1-$2x$3.png" n
     local size
     size=$(convert "$shot" -format '%wx%h' info: 2>/dev/null)
     if [ "$size" != "${w}x${h}" ]; then
@@ -257,19 +257,25 @@ check_screen() { # <shot> <style> <W> <H>
     return 0
 }
 
-# Repeats screenshot and check until they agree or the time is up.
-expect_screen() { # <window id> <shot> <style> <W> <H> <seconds> <what>
-    local i result
-    for i in $(seq 1 $(($6 * 2))); do
-        shoot "$1" "$2"
-        if result=$(check_screen "$2" "$3" "$4" "$5"); then
-            pass "$7: $result"
+# Repeats a check of fresh screenshots until it passes or the time is up;
+# the check command gets the screenshot as its last argument.
+expect_shot() { # <window id> <shot> <seconds> <what> <check command...>
+    local window=$1 shot=$2 seconds=$3 what=$4 i result
+    shift 4
+    for i in $(seq 1 $((seconds * 2))); do
+        shoot "$window" "$shot"
+        if result=$("$@" "$shot"); then
+            pass "$what${result:+: $result}"
             return 0
         fi
         sleep 0.5
     done
-    fail "$7: $result (screenshot $2)"
+    fail "$what: $result (screenshot $shot)"
     return 1
+}
+
+expect_screen() { # <window id> <shot> <style> <W> <H> <seconds> <what>
+    expect_shot "$1" "$2" "$6" "$7" check_screen "$3" "$4" "$5"
 }
 
 # The Linux build shows style 1 at 800x600 in an Xvfb server of its own: the
@@ -293,7 +299,7 @@ compare_with_linux() { # <Wine screenshot of style 1 at 800x600> <what the Wine 
         DISPLAY=$display xdotool key b
         for i in $(seq 1 20); do
             DISPLAY=$display shoot "$window" "$linux_shot"
-            check_screen "$linux_shot" 1 800 600 >/dev/null && break
+            check_screen 1 800 600 "$linux_shot" >/dev/null && break
             sleep 0.5
         done
         for region in "800x1+0+0" "1x600+0+0" "1x600+799+0" "72x12+728+576"; do

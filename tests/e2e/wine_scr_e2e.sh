@@ -79,25 +79,9 @@ check_scaled() { # <crop WxH+X+Y> <style> <W> <H> <shot>
         echo "cannot sample $5"
         return 1
     }
-    check_screen "$WORK/sampled.png" "$2" "$3" "$4"
+    check_screen "$2" "$3" "$4" "$WORK/sampled.png"
 }
 
-# Repeats a check of fresh screenshots until it passes or the time is up.
-expect_shot() { # <window> <shot> <seconds> <what> <check command...>
-    local window=$1 shot=$2 seconds=$3 what=$4 i result
-    shift 4
-    for i in $(seq 1 $((seconds * 2))); do
-        shoot "$window" "$shot"
-        if result=$("$@" "$shot"); then
-            pass "$what${result:+: $result}"
-            return 0
-        fi
-        sleep 0.5
-    done
-    fail "$what: $result (screenshot $shot)"
-}
-
-# The checks of expect_shot take the shot last.
 bars_and_picture() { # <style> <W> <H> <shot>: 800x600 style on the 1200x700 screen
     local out
     out=$(pixels_are "$4" 0,0=#000000 132,350=#000000 1066,350=#000000 1199,699=#000000) || {
@@ -125,6 +109,22 @@ style1_320() {
     bars_and_picture 1 320 200 "$1"
 }
 
+# The X screen keeps its size: nothing changes the display mode.
+screen_stays() { # <label>
+    local dims
+    dims=$(xdpyinfo | awk '/dimensions:/ { print $2 }')
+    if [ "$dims" = ${SW}x${SH} ]; then pass "$1: the X screen stays ${SW}x${SH}"; else fail "$1: the X screen is $dims"; fi
+}
+
+# One-pixel steps, right then down, are no move that ends it.
+mouse_steps_keep_it() { # <label>
+    xdotool mousemove_relative 1 0
+    sleep 0.5
+    xdotool mousemove_relative 0 1
+    sleep 1
+    if still_running; then pass "$1: one-pixel mouse steps do not end it"; else fail "$1: ended on a one-pixel step"; fi
+}
+
 set_virtual_desktop off
 
 # Run 1: /s on the whole 1200x700 screen.
@@ -138,13 +138,8 @@ if window=$(wait_window '^Velkaro$' 60) && [ "$(window_size "$window")" = ${SW}x
     expect_shot root "$WORK/s-style1-800x600.png" 10 "/s: B: dark red, white frame, panel 800 600, scaled" style1_800
     xdotool key 1
     expect_shot root "$WORK/s-style1-320x200.png" 10 "/s: key 1: 320x200 stretched to 4:3, panel 320 200" style1_320
-    dims=$(xdpyinfo | awk '/dimensions:/ { print $2 }')
-    if [ "$dims" = ${SW}x${SH} ]; then pass "/s: the X screen stays ${SW}x${SH}"; else fail "/s: the X screen is $dims"; fi
-    xdotool mousemove_relative 1 0
-    sleep 0.5
-    xdotool mousemove_relative 0 1
-    sleep 1
-    if still_running; then pass "/s: one-pixel mouse steps do not end it"; else fail "/s: ended on a one-pixel step"; fi
+    screen_stays /s
+    mouse_steps_keep_it /s
     xdotool mousemove 700 500
     expect_exit_zero "/s: a mouse jump" 10
 else
@@ -180,11 +175,7 @@ if desktop=$(wait_window ' - Wine desktop$' 60) && wait_window '^Velkaro$' 30 >/
         "/s in a desktop: key 5: 640x480 scaled to the 800x600 desktop, panel 640 480" check_scaled 800x600+0+0 1 640 480
     size=$(window_size "$desktop")
     if [ "$size" = 800x600 ]; then pass "/s in a desktop: the desktop stays 800x600"; else fail "/s in a desktop: the desktop is $size"; fi
-    xdotool mousemove_relative 1 0
-    sleep 0.5
-    xdotool mousemove_relative 0 1
-    sleep 1
-    if still_running; then pass "/s in a desktop: one-pixel mouse steps do not end it"; else fail "/s in a desktop: ended on a one-pixel step"; fi
+    mouse_steps_keep_it "/s in a desktop"
     xdotool mousemove_relative 200 150
     expect_exit_zero "/s in a desktop: a mouse jump" 10
 else
@@ -217,8 +208,7 @@ if host=$(wait_window '^Velkaro preview host$' 60); then
     else
         fail "/p: no animation in the preview (card pixels ${coloured:-?}, changed $moved)"
     fi
-    dims=$(xdpyinfo | awk '/dimensions:/ { print $2 }')
-    if [ "$dims" = ${SW}x${SH} ]; then pass "/p: the X screen stays ${SW}x${SH}"; else fail "/p: the X screen is $dims"; fi
+    screen_stays /p
     expect_exit_zero "/p: its host window closing" 20
 else
     fail "/p: no probe host window (log: $WORK/probe.log)"
