@@ -8,7 +8,7 @@ click to the animation frame that shows the first picture (the module is
 compiled while the start view is read; each start makes a new instance), the
 median of seven starts. Busy time is Chromium's `TaskDuration` (the main
 thread's tasks, drawing included) over three seconds of style 1 with the
-panel at 800x600 on an 800x600 screen, divided by the frames drawn.
+panel at 800x600 on a 1000x600 screen, divided by the frames drawn.
 """
 import os
 import statistics
