@@ -283,7 +283,6 @@ def real_clock(driver, base, panel_tool, work, figures):
     cursor = driver.execute_script("return getComputedStyle(document.getElementById('screen')).cursor")
     check(cursor == "none", "the pointer is hidden over the program (cursor: %s)" % cursor)
     times = startup_times(driver)
-    figures["first_put_ms"], figures["first_frame_ms"] = times
     print("button to first frame: %.1f ms in the canvas, %.1f ms to the animation frame that shows it"
           % tuple(times))
 
