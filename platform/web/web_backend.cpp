@@ -19,7 +19,7 @@
 
 EM_JS(double, web_Now, (), { return Module.host.now(); });
 EM_JS(int, web_VirtualFrameMicros, (), { return Module.host.virtualFrameMicros || 0; });
-EM_JS(int, web_Fault, (int call), { return Module.host.fault === call ? 1 : 0; });
+EM_JS(void, web_FaultName, (char* name, int size), { stringToUTF8(Module.host.fault, name, size); });
 EM_JS(void, web_CanvasSize, (int* size), {
     const s = Module.host.canvasSize();
     HEAP32[size >> 2] = s[0];
@@ -56,6 +56,8 @@ enum EventKind { KeyDown = 1, KeyUp = 2, MouseMove = 3, Resize = 4, Focus = 5, C
 int VirtualFrame = -1;
 uint64_t VirtualNow;
 double StartMillis;
+
+char FaultName[32];  // the step a page asks to fail, by CallName
 
 bool DisplayOpen;
 int CanvasWidth, CanvasHeight;  // device pixels
@@ -235,11 +237,12 @@ void bk_MessageBox(const char* text, const char* caption) {
 
 HRESULT bk_Fault(Call call) {
     // A page may ask for one step to fail, to show the fatal message.
-    return web_Fault(int(call)) ? DDERR_GENERIC : 0;
+    return std::strcmp(CallName(call), FaultName) == 0 ? DDERR_GENERIC : 0;
 }
 
 int main() {
     StartMillis = web_Now();
+    web_FaultName(FaultName, sizeof FaultName);
     int code = WinMain(nullptr, nullptr, const_cast<char*>(""), SW_SHOWNORMAL);
     web_Ended(code);
     return code;

@@ -80,7 +80,6 @@ unsigned UpdateModifiers(unsigned mods, int scanCode, bool down) {
 
 bool MouseMoved(Mouse& mouse, const screenmap::PixelRect& rect, int width, int height, int sx, int sy,
                 int* px, int* py) {
-    mouse.seen = true;
     mouse.screenX = sx;
     mouse.screenY = sy;
     if (width <= 0 || height <= 0) return false;
@@ -100,7 +99,7 @@ bool MouseMoved(Mouse& mouse, const screenmap::PixelRect& rect, int width, int h
 }
 
 void MouseNewPicture(Mouse& mouse, int width, int height) {
-    if (!mouse.track.known || !mouse.seen || width <= 0 || height <= 0) return;
+    if (!mouse.track.known || width <= 0 || height <= 0) return;
     mouse.anchored = true;
     mouse.anchorScreenX = mouse.screenX;
     mouse.anchorScreenY = mouse.screenY;

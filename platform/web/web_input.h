@@ -34,8 +34,7 @@ struct Mouse {
     bool anchored = false;
     int anchorScreenX = 0, anchorScreenY = 0;  // device pixels
     int anchorPictureX = 0, anchorPictureY = 0;
-    bool seen = false;  // a mouse event has come at all
-    int screenX = 0, screenY = 0;  // where it was last
+    int screenX = 0, screenY = 0;  // where the last mouse event was
 };
 
 // A mouse event at device pixel (sx, sy) over a picture of width x height

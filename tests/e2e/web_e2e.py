@@ -166,6 +166,13 @@ def wait_for(driver, condition, seconds=10):
         time.sleep(0.05)
 
 
+def startup_times(driver):
+    """ms from the button to the first picture in the canvas, and to the
+    animation frame that shows it."""
+    return driver.execute_script("const r = velkaroTest.run;"
+                                 "return [r.firstPut - r.clicked, r.firstFrame - r.clicked]")
+
+
 def frames_later(driver, count):
     """Waits until the program has drawn `count` more frames, so that input
     sent before has been handled."""
@@ -275,9 +282,7 @@ def real_clock(driver, base, panel_tool, work, figures):
     check(s["fullscreen"], "the button put the program in full screen")
     cursor = driver.execute_script("return getComputedStyle(document.getElementById('screen')).cursor")
     check(cursor == "none", "the pointer is hidden over the program (cursor: %s)" % cursor)
-    times = driver.execute_script("const r = velkaroTest.run;"
-                                  "return [r.firstPut - r.clicked, r.firstFrame - r.clicked]")
-    figures["first_put_ms"], figures["first_frame_ms"] = times
+    times = startup_times(driver)
     print("button to first frame: %.1f ms in the canvas, %.1f ms to the animation frame that shows it"
           % tuple(times))
 
@@ -351,8 +356,7 @@ def startups(driver, base, count, figures):
         s = wait_for(driver, lambda s: s["flips"] >= 2)
         if not check(s["running"], "the program started"):
             return
-        times = driver.execute_script("const r = velkaroTest.run;"
-                                      "return [r.firstPut - r.clicked, r.firstFrame - r.clicked]")
+        times = startup_times(driver)
         canvas_ms.append(times[0])
         shown_ms.append(times[1])
         press(driver, Keys.ESCAPE)

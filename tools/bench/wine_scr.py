@@ -36,49 +36,30 @@ RUNS = (
      SCR_1080),
 )
 
-results = {}
-labels = {}
-
 linux = s.build_targets('velkaro-panel')
 windows = s.windows_build() if linux else None
 wine = s.wine_env() if windows else None
 for tag, label, kind, env, place in RUNS:
-    labels[tag] = label
     if not wine:
-        s.row(label, 'unavailable: %s' % (s.notes[-1].rstrip('.') if s.notes else 'the panel reader could not be built'))
+        s.record(tag, label, s.notes[-1].rstrip('.') if s.notes else 'the panel reader could not be built')
         continue
     s.log(label)
     program = os.path.join(windows, 'velkaro.' + kind)
     command = ['wine', 'start', '/wait', '/unix', program] + (['/s'] if kind == 'scr' else [])
-    outcome = s.panel_run(tag, command, cpu_name='velkaro.' + kind, env=dict(wine, **env), **place)
-    if isinstance(outcome, dict):
-        results[tag] = outcome
-        s.row(label, benchlib.describe_run(outcome))
-        if outcome.get('note'):
-            s.note('%s: %s.' % (label, outcome['note']))
-    else:
-        s.row(label, 'unavailable: %s' % outcome)
-
-
-def get(tag, key):
-    return results.get(tag, {}).get(key)
-
+    s.record(tag, label, s.panel_run(tag, command, cpu_name='velkaro.' + kind, env=dict(wine, **env), **place))
 
 for tag in ('scr-paced-desktop', 'scr-paced-1080'):
-    cpu = get(tag, 'cpu')
+    cpu = s.result(tag, 'cpu')
     if cpu is not None:
-        s.row('Paced share of a core: "%s"' % labels[tag], '%.1f%%' % cpu, 'at most 2%', cpu <= 2)
-unpaced, exe = get('scr-unpaced-desktop', 'fps'), get('exe-gdi-desktop', 'fps')
+        s.row('Paced share of a core: "%s"' % s.labels[tag], '%.1f%%' % cpu, 'at most 2%', cpu <= 2)
+unpaced, exe = s.result('scr-unpaced-desktop', 'fps'), s.result('exe-gdi-desktop', 'fps')
 if unpaced and exe:
-    s.row('Unpaced frames/s against "%s"' % labels['exe-gdi-desktop'], '%.1f times' % (unpaced / exe),
+    s.row('Unpaced frames/s against "%s"' % s.labels['exe-gdi-desktop'], '%.1f times' % (unpaced / exe),
           'at least 5 times', unpaced / exe >= 5)
-small, large = get('scr-unpaced-800', 'us_per_frame'), get('scr-unpaced-1080', 'us_per_frame')
+small, large = s.result('scr-unpaced-800', 'us_per_frame'), s.result('scr-unpaced-1080', 'us_per_frame')
 if small and large:
     s.row('CPU per frame at 1920x1080 against 800x600 (unpaced, no virtual desktop)', '%.2f times' % (large / small),
           'at most 2 times', large / small <= 2)
-for tag, f in results.items():
-    spread = benchlib.spread_note(labels[tag], f)
-    if spread:
-        s.note(spread)
+s.spread_notes()
 
 s.write()

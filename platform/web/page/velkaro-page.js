@@ -9,10 +9,7 @@
 (() => {
     const params = new URLSearchParams(location.search);
     const virtualFps = Number(params.get('fps')) || 0;
-    const Calls = ['DirectDrawCreate', 'SetCooperativeLevel', 'SetDisplayMode', 'CreateSurface',
-        'CreatePalette', 'GetAttachedSurface', 'SetColorKey', 'SetPalette', 'Lock', 'Unlock', 'BltFast',
-        'Flip', 'FindResource', 'SetTimer'];
-    const fault = params.has('fault') ? Calls.indexOf(params.get('fault')) : -1;
+    const fault = params.get('fault') || '';
     const Kind = { KeyDown: 1, KeyUp: 2, MouseMove: 3, Resize: 4, Focus: 5, Close: 6 };
 
     const startView = document.getElementById('start');
