@@ -51,21 +51,15 @@ for tag, label, renderer in WINE:
                                      windows=[' - Wine desktop$', '^Velkaro$'], cpu_name='velkaro.exe',
                                      wine_renderer=renderer, wine_desktop='800x600', env=wine))
 
-cpu, rss = s.result('linux-paced', 'cpu'), s.result('linux-paced', 'VmRSS')
-if cpu is not None:
-    s.row('Paced, share of a core', '%.1f%%' % cpu, 'at most 2%', cpu <= 2)
+s.paced_row('Paced, share of a core', 'linux-paced')
+rss = s.result('linux-paced', 'VmRSS')
 if rss is not None:
     s.row('Paced, resident memory', '%.1f MB' % (rss / 1024), 'at most 40 MB', rss / 1024 <= 40)
-unpaced = s.result('linux-unpaced', 'fps')
 for tag, aim in (('wine-gdi', 5), ('wine-default', 20)):
-    other = s.result(tag, 'fps')
-    if unpaced and other:
-        s.row('Unpaced frames/s against "%s"' % s.labels[tag], '%.1f times' % (unpaced / other),
-              'at least %d times' % aim, unpaced / other >= aim)
-small, large = s.result('linux-unpaced', 'us_per_frame'), s.result('linux-unpaced-1024', 'us_per_frame')
-if small and large:
-    s.row('CPU per frame at 1024x768 on 1920x1080 against 800x600', '%.2f times' % (large / small),
-          'at most 2 times', large / small <= 2)
+    s.ratio_row('Unpaced frames/s against "%s"' % s.labels[tag], ('linux-unpaced', 'fps'), (tag, 'fps'),
+                aim, at_least=True, digits=1)
+s.ratio_row('CPU per frame at 1024x768 on 1920x1080 against 800x600', ('linux-unpaced-1024', 'us_per_frame'),
+            ('linux-unpaced', 'us_per_frame'), 2, at_least=False)
 s.spread_notes()
 
 s.write()

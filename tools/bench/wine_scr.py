@@ -49,17 +49,11 @@ for tag, label, kind, env, place in RUNS:
     s.record(tag, label, s.panel_run(tag, command, cpu_name='velkaro.' + kind, env=dict(wine, **env), **place))
 
 for tag in ('scr-paced-desktop', 'scr-paced-1080'):
-    cpu = s.result(tag, 'cpu')
-    if cpu is not None:
-        s.row('Paced share of a core: "%s"' % s.labels[tag], '%.1f%%' % cpu, 'at most 2%', cpu <= 2)
-unpaced, exe = s.result('scr-unpaced-desktop', 'fps'), s.result('exe-gdi-desktop', 'fps')
-if unpaced and exe:
-    s.row('Unpaced frames/s against "%s"' % s.labels['exe-gdi-desktop'], '%.1f times' % (unpaced / exe),
-          'at least 5 times', unpaced / exe >= 5)
-small, large = s.result('scr-unpaced-800', 'us_per_frame'), s.result('scr-unpaced-1080', 'us_per_frame')
-if small and large:
-    s.row('CPU per frame at 1920x1080 against 800x600 (unpaced, no virtual desktop)', '%.2f times' % (large / small),
-          'at most 2 times', large / small <= 2)
+    s.paced_row('Paced share of a core: "%s"' % s.labels[tag], tag)
+s.ratio_row('Unpaced frames/s against "%s"' % s.labels['exe-gdi-desktop'], ('scr-unpaced-desktop', 'fps'),
+            ('exe-gdi-desktop', 'fps'), 5, at_least=True, digits=1)
+s.ratio_row('CPU per frame at 1920x1080 against 800x600 (unpaced, no virtual desktop)',
+            ('scr-unpaced-1080', 'us_per_frame'), ('scr-unpaced-800', 'us_per_frame'), 2, at_least=False)
 s.spread_notes()
 
 s.write()

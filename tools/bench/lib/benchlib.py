@@ -169,6 +169,22 @@ class Section:
     def result(self, tag, key):
         return self.results.get(tag, {}).get(key)
 
+    def ratio_row(self, figure, top, bottom, limit, at_least, digits=2):
+        """A target row for top/bottom, two recorded figures given as
+        (tag, key); nothing when either is missing."""
+        a, b = self.result(*top), self.result(*bottom)
+        if not a or not b:
+            return
+        ratio = a / b
+        self.row(figure, '%.*f times' % (digits, ratio), '%s %g times' % ('at least' if at_least else 'at most', limit),
+                 ratio >= limit if at_least else ratio <= limit)
+
+    def paced_row(self, figure, tag):
+        """The at-most-2%-of-a-core target of a paced run."""
+        cpu = self.result(tag, 'cpu')
+        if cpu is not None:
+            self.row(figure, '%.1f%%' % cpu, 'at most 2%', cpu <= 2)
+
     def spread_notes(self):
         """A note for each recorded run whose readings vary too much."""
         for tag, f in self.results.items():
