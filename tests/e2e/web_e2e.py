@@ -408,6 +408,8 @@ def endings(driver, base):
         s = wait_for(driver, lambda s: not s["running"] and s["startShown"])
         check(not s["running"] and s["startShown"] and "ended" in s["status"],
               "%s ends it and brings back the start view (%r)" % (name, s["status"]))
+        # Leaving full screen completes after the page has returned.
+        s = wait_for(driver, lambda s: not s["fullscreen"], seconds=5)
         check(not s["fullscreen"], "after %s the page has left full screen" % name)
 
 
