@@ -6,7 +6,8 @@ panel shows. Frame rates are read from the program's own panel in six
 screenshots 1.5 s apart, pixel for pixel; CPU is the program process's own
 user and system time over the same interval (the X server's is not counted),
 and its resident memory at the end. *Paced* is the default (a flip waits for
-the refresh period); *unpaced* sets `SDL_RENDER_VSYNC=0`. Each flip hands the
+the refresh period; the automatic presenter's paced run is made three times
+and the run with the median share of a core stands); *unpaced* sets `SDL_RENDER_VSYNC=0`. Each flip hands the
 SDL back end only what changed; the automatic choice of presenter takes
 *surface* where OpenGL would be a software rasteriser (as under Xvfb) and
 *texture* on a GPU. Wine runs the Windows build (`tools/build-windows.sh`) in
@@ -38,7 +39,9 @@ for tag, label, env, place in LINUX:
         s.record(tag, label, 'the Linux build with SDL could not be built')
         continue
     s.log(label)
-    s.record(tag, label, s.panel_run(tag, [s.binary('velkaro')], env=env, **place))
+    def run(t):
+        return s.panel_run(t, [s.binary('velkaro')], env=env, **place)
+    s.record(tag, label, s.median_run(tag, 3, run) if tag == 'linux-paced' else run(tag))
 
 windows = s.windows_build() if linux else None
 wine = s.wine_env() if windows else None

@@ -17,7 +17,8 @@ s = benchlib.Section(
     'program\'s own panel in six screenshots 1.5 s apart (on 1920x1080 the 4:3 picture is '
     'sampled back from the 1440x1080 middle first); CPU is the program process\'s own user and '
     'system time (Wine\'s server and the X server are not counted). *Paced* is the default '
-    '(each flip waits for the display\'s refresh); *unpaced* sets `VELKARO_VSYNC=0`. The '
+    '(each flip waits for the display\'s refresh; each paced run is made three times and the run '
+    'with the median share of a core stands); *unpaced* sets `VELKARO_VSYNC=0`. The '
     '`.exe` runs on Wine\'s DirectDraw with `HKCU\\Software\\Wine\\Direct3D` `renderer` = '
     '`gdi`, which needs the 800x600 virtual desktop for its 8-bit mode.')
 
@@ -36,6 +37,9 @@ RUNS = (
      SCR_1080),
 )
 
+PACED = ('scr-paced-desktop', 'scr-paced-1080')
+PACED_RUNS = 3
+
 linux = s.build_targets('velkaro-panel')
 windows = s.windows_build() if linux else None
 wine = s.wine_env() if windows else None
@@ -46,9 +50,11 @@ for tag, label, kind, env, place in RUNS:
     s.log(label)
     program = os.path.join(windows, 'velkaro.' + kind)
     command = ['wine', 'start', '/wait', '/unix', program] + (['/s'] if kind == 'scr' else [])
-    s.record(tag, label, s.panel_run(tag, command, cpu_name='velkaro.' + kind, env=dict(wine, **env), **place))
+    def run(t):
+        return s.panel_run(t, command, cpu_name='velkaro.' + kind, env=dict(wine, **env), **place)
+    s.record(tag, label, s.median_run(tag, PACED_RUNS, run) if tag in PACED else run(tag))
 
-for tag in ('scr-paced-desktop', 'scr-paced-1080'):
+for tag in PACED:
     s.paced_row('Paced share of a core: "%s"' % s.labels[tag], tag)
 s.ratio_row('Unpaced frames/s against "%s"' % s.labels['exe-gdi-desktop'], ('scr-unpaced-desktop', 'fps'),
             ('exe-gdi-desktop', 'fps'), 5, at_least=True, digits=1)

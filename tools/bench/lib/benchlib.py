@@ -154,6 +154,19 @@ class Section:
             return note or 'no readings'
         return figures
 
+    def median_run(self, tag, runs, run):
+        """Repeats run(tag) `runs` times (tags tag, tag-2, ...) and keeps the
+        run whose share of a core is the median, with every run's share. A
+        paced program's share moves by a factor of two from one run to the
+        next on a shared machine, so one run cannot judge a target."""
+        outcomes = [run(tag if i == 0 else '%s-%d' % (tag, i + 1)) for i in range(runs)]
+        measured = sorted((o for o in outcomes if isinstance(o, dict) and 'cpu' in o), key=lambda o: o['cpu'])
+        if not measured:
+            return outcomes[0]
+        chosen = dict(measured[(len(measured) - 1) // 2])
+        chosen['cpu_runs'] = [o['cpu'] for o in measured]
+        return chosen
+
     def record(self, tag, label, outcome):
         """A panel run's row: its figures, or why there are none. The
         figures are kept for comparisons (result) and spread_notes."""
@@ -180,7 +193,7 @@ class Section:
                  ratio >= limit if at_least else ratio <= limit)
 
     def paced_row(self, figure, tag):
-        """The at-most-2%-of-a-core target of a paced run."""
+        """The at-most-2%-of-a-core target of a paced run (median_run)."""
         cpu = self.result(tag, 'cpu')
         if cpu is not None:
             self.row(figure, '%.1f%%' % cpu, 'at most 2%', cpu <= 2)
@@ -285,7 +298,10 @@ def describe_run(f):
     parts = ['%s frames/s on the panel (median of %d readings)' % (thousands(f['median']), len(f['readings']))]
     if 'fps' in f:
         parts.append('%s frames/s between the first and last shot' % thousands(round(f['fps'])))
-    if 'cpu' in f:
+    if len(f.get('cpu_runs', [])) > 1:
+        parts.append('%.1f%% of a core (the median run of %d: %s)' %
+                     (f['cpu'], len(f['cpu_runs']), ', '.join('%.1f%%' % c for c in f['cpu_runs'])))
+    elif 'cpu' in f:
         parts.append('%.1f%% of a core' % f['cpu'])
     if 'us_per_frame' in f:
         parts.append('%s µs CPU per frame' % thousands(round(f['us_per_frame'])))
