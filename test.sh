@@ -4,7 +4,8 @@
 # fuzzing, then the release build's suites: unit and scenario tests over the
 # headless back end, memcheck runs, the Linux program under Xvfb and as an
 # xscreensaver hack, its install and Debian package, the Windows program and
-# its screen saver under Wine, and the web page in headless Chromium.
+# its screen saver under Wine (on two monitors in Xorg with the dummy
+# driver), and the web page in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
@@ -12,7 +13,9 @@ velkaro_install_deps g++ cmake make pkg-config python3 libgtest-dev libbenchmark
     libpng-dev xvfb xauth xdotool imagemagick x11-utils openbox wmctrl g++-mingw-w64-x86-64 \
     binutils-mingw-w64-x86-64 wine64 wine valgrind clang libclang-rt-14-dev \
     xscreensaver lintian desktop-file-utils man-db dpkg-dev file passwd \
-    icoutils libxml2-utils emscripten chromium chromium-driver python3-selenium
+    icoutils libxml2-utils emscripten chromium chromium-driver python3-selenium x11-xserver-utils
+# Xorg only for its dummy driver: not the login manager it recommends.
+velkaro_install_deps --no-recommends xserver-xorg-core xserver-xorg-video-dummy
 
 bash tools/sanitize.sh build-asan
 bash tools/fuzz.sh 60 build-asan

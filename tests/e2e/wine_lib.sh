@@ -33,19 +33,25 @@ wine_cleanup() {
 CARD_BUDGET=4608
 
 # A private Wine session: the prefix in $WORK/prefix, an Xvfb server of the
-# given size (XVFB_PID, DISPLAY), the prefix made on first use, and the
-# working folder RUN_DIR (RUN_DIR_DOS as Windows names it). Ends the script
-# with 1 when the server or the prefix cannot be had.
-wine_session_start() { # <WxHxD>
+# given size or the X server a function starts (XVFB_PID, DISPLAY), the
+# prefix made on first use, and the working folder RUN_DIR (RUN_DIR_DOS as
+# Windows names it). Ends the script with 1 when the server or the prefix
+# cannot be had.
+wine_session_start() { # <WxHxD> | --server <function: pid variable, display variable, log file>
     export WINEPREFIX="$WORK/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     unset WINEARCH
-    local display
-    if ! xvfb_start "$1" XVFB_PID display "$WORK/xvfb.log"; then
-        echo "FAIL: Xvfb did not start"
+    local display started
+    if [ "$1" = --server ]; then
+        "$2" XVFB_PID display "$WORK/xserver.log" && started=1
+    else
+        xvfb_start "$1" XVFB_PID display "$WORK/xvfb.log" && started=1
+    fi
+    if [ -z "${started:-}" ]; then
+        echo "FAIL: the X server did not start (logs in $WORK)"
         exit 1
     fi
     export DISPLAY=$display
-    note "Xvfb on $DISPLAY, prefix $WINEPREFIX"
+    note "X server on $DISPLAY, prefix $WINEPREFIX"
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         note "creating the Wine prefix"
         if ! timeout 180 wineboot -i >"$WORK/wineboot.log" 2>&1; then
@@ -89,6 +95,8 @@ start_program() { # <log file> [NAME=value...] [<program> [arguments...]]
     ) &
     RUN_PID=$!
 }
+
+still_running() { [ ! -s "$WORK/exit-code" ]; }
 
 # Waits for the program to end; prints its exit code, or "none".
 wait_exit() { # <seconds>
@@ -255,6 +263,33 @@ check_screen() { # <style> <W> <H> <shot>
     fi
     echo "matches (cards cover $n pixels)"
     return 0
+}
+
+# Colours of single pixels of a screenshot: "x,y=#RRGGBB ..." must all hold.
+pixels_are() { # <png> <x,y=#RRGGBB>...
+    local shot=$1 check x y want got bad=""
+    shift
+    for check in "$@"; do
+        x=${check%%,*} y=${check#*,} y=${y%%=*} want=${check#*=}
+        got=$(convert "$shot" -format "#%[hex:p{$x,$y}]" info: 2>/dev/null)
+        got=${got:0:7}
+        [ "$got" = "$want" ] || bad="$bad ($x,$y) is $got, not $want;"
+    done
+    [ -z "$bad" ] && return 0
+    echo "$bad"
+    return 1
+}
+
+# The picture read back from the screen: the screen pixel that shows each
+# picture pixel is the one at the centre of its block, which ImageMagick's
+# -sample takes. Then the background, frame and panel rules apply as to
+# the real mode.
+check_scaled() { # <crop WxH+X+Y> <style> <W> <H> <shot>
+    convert "$5" -crop "$1" +repage -sample "${3}x${4}!" "png24:$WORK/sampled.png" 2>/dev/null || {
+        echo "cannot sample $5"
+        return 1
+    }
+    check_screen "$2" "$3" "$4" "$WORK/sampled.png"
 }
 
 # Repeats a check of fresh screenshots until it passes or the time is up;

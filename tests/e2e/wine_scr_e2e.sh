@@ -53,35 +53,6 @@ trap cleanup EXIT
 SW=1200 SH=700
 wine_session_start ${SW}x${SH}x24
 
-still_running() { [ ! -s "$WORK/exit-code" ]; }
-
-# Colours of single pixels of a screenshot: "x,y=#RRGGBB ..." must all hold.
-pixels_are() { # <png> <x,y=#RRGGBB>...
-    local shot=$1 check x y want got bad=""
-    shift
-    for check in "$@"; do
-        x=${check%%,*} y=${check#*,} y=${y%%=*} want=${check#*=}
-        got=$(convert "$shot" -format "#%[hex:p{$x,$y}]" info: 2>/dev/null)
-        got=${got:0:7}
-        [ "$got" = "$want" ] || bad="$bad ($x,$y) is $got, not $want;"
-    done
-    [ -z "$bad" ] && return 0
-    echo "$bad"
-    return 1
-}
-
-# The picture read back from the screen: the screen pixel that shows each
-# picture pixel is the one at the centre of its block, which ImageMagick's
-# -sample takes. Then the background, frame and panel rules apply as to
-# the real mode.
-check_scaled() { # <crop WxH+X+Y> <style> <W> <H> <shot>
-    convert "$5" -crop "$1" +repage -sample "${3}x${4}!" "png24:$WORK/sampled.png" 2>/dev/null || {
-        echo "cannot sample $5"
-        return 1
-    }
-    check_screen "$2" "$3" "$4" "$WORK/sampled.png"
-}
-
 bars_and_picture() { # <style> <W> <H> <shot>: 800x600 style on the 1200x700 screen
     local out
     out=$(pixels_are "$4" 0,0=#000000 132,350=#000000 1066,350=#000000 1199,699=#000000) || {

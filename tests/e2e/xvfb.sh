@@ -9,11 +9,20 @@
 # emptied, when it does not within 10 s. End it with stop_pid (stop_pid.sh)
 # by its PID.
 xvfb_start() {
-    local size=$1 pidvar=$2 displayvar=$3 log=$4 fdfile
+    local size=$1 pidvar=$2 displayvar=$3 log=$4
     shift 4
     case $size in *x*x*) ;; *) size="${size}x24" ;; esac
+    x_server_start "$pidvar" "$displayvar" "$log" "$@" Xvfb -displayfd 9 -screen 0 "$size" -nolisten tcp -noreset
+}
+
+# Starts an X server command that writes its display number to file
+# descriptor 9 (-displayfd 9), with the same variables and results as
+# xvfb_start.
+x_server_start() { # <pid variable> <display variable> <log file> <command...>
+    local pidvar=$1 displayvar=$2 log=$3 fdfile
+    shift 3
     fdfile=$(mktemp)
-    "$@" Xvfb -displayfd 9 -screen 0 "$size" -nolisten tcp -noreset 9>"$fdfile" >"$log" 2>&1 &
+    "$@" 9>"$fdfile" >"$log" 2>&1 &
     local pid=$!
     printf -v "$pidvar" %s "$pid"
     local i number

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The screen saver on two monitors under Wine, in a private Xorg server
+# (xorg_monitors.sh: the primary 1024x768, another 800x600 left of it, at a
+# negative origin for Windows) and a private Wine prefix:
+#   wine_scr_monitors_e2e.sh <velkaro.scr> <work folder>
+# /s: the program's window covers the primary monitor and shows the picture
+# scaled to it, a black window covers the other, the screen and its monitors
+# keep their modes; the mouse on the other monitor ends it as on the main
+# one (one-pixel steps do not, a jump does); keys end it wherever the
+# pointer is.
+# Prints PASS/FAIL lines; exits 1 on any failure, 77 when a tool is missing
+# or Xorg cannot be run (it needs root).
+set -u
+
+if [ $# -lt 2 ]; then
+    echo "usage: $0 <velkaro.scr> <work folder>" >&2
+    exit 2
+fi
+SCR=$(readlink -f "$1")
+EXE=$SCR
+WORK=$(mkdir -p "$2" && cd "$2" && pwd)
+
+for tool in wine wineserver winepath Xorg xrandr xdotool xdpyinfo import convert; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool not found (Debian: wine64 xserver-xorg-core x11-xserver-utils x11-utils xdotool imagemagick)"
+        exit 77
+    fi
+done
+if [ ! -f /usr/lib/xorg/modules/drivers/dummy_drv.so ]; then
+    echo "SKIP: Xorg's dummy driver not found (Debian: xserver-xorg-video-dummy)"
+    exit 77
+fi
+if [ "$(id -u)" != 0 ]; then
+    echo "SKIP: Xorg with the dummy driver needs root"
+    exit 77
+fi
+if [ ! -f "$SCR" ]; then
+    echo "FAIL: no $SCR (tools/build-windows.sh builds it)"
+    exit 1
+fi
+
+HERE=$(cd "$(dirname "$0")" && pwd)
+source "$HERE/wine_lib.sh"
+source "$HERE/xorg_monitors.sh"
+trap wine_cleanup EXIT
+
+wine_session_start --server xorg_two_monitors_start
+set_virtual_desktop off
+SCREEN=1824x768
+MONITORS=$(xrandr --listmonitors)
+
+# The visible windows named Velkaro, as "WxH+X+Y" sorted; the two expected
+# within the time.
+velkaro_windows() {
+    local id
+    for id in $(xdotool search --onlyvisible --name '^Velkaro$' 2>/dev/null); do
+        xdotool getwindowgeometry "$id" 2>/dev/null |
+            awk '/Position:/ { split($2, p, ",") } /Geometry:/ { print $2 "+" p[1] "+" p[2] }'
+    done | sort | tr '\n' ' '
+}
+WANTED="1024x768+800+0 800x600+0+0 "
+wait_two_windows() { # <seconds>
+    local i
+    for i in $(seq 1 $(($1 * 5))); do
+        [ "$(velkaro_windows)" = "$WANTED" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# Style 1 of the 800x600 picture on the primary, scaled to all of its
+# 1024x768 (4:3, no bars), and not a lit pixel on the other monitor.
+primary_style1_other_black() { # <shot>
+    local lit
+    lit=$(convert "$1" -crop 800x600+0+0 +repage -format '%[fx:maxima]' info: 2>/dev/null)
+    if [ "$lit" != 0 ]; then
+        echo "the other monitor is not black (brightest channel $lit)"
+        return 1
+    fi
+    check_scaled 1024x768+800+0 1 800 600 "$1"
+}
+
+modes_stay() {
+    local dims
+    dims=$(xdpyinfo | awk '/dimensions:/ { print $2 }')
+    if [ "$dims" = "$SCREEN" ] && [ "$(xrandr --listmonitors)" = "$MONITORS" ]; then
+        pass "/s on two monitors: the screen stays $SCREEN and both monitors keep their modes"
+    else
+        fail "/s on two monitors: the screen is $dims, monitors: $(xrandr --listmonitors | tr '\n' ' ')"
+    fi
+}
+
+# Run 1: the picture on the primary, the mouse on the other monitor.
+xdotool mousemove 810 10  # the primary's 10,10
+start_program "$WORK/run1.log" "$SCR" /s
+if wait_two_windows 60; then
+    pass "/s on two monitors: the program's window covers the primary (1024x768), a second window the other (800x600 at -800,0)"
+    xdotool key b
+    expect_shot root "$WORK/style1.png" 10 "/s on two monitors: B: style 1 scaled to the primary, the other monitor black" \
+        primary_style1_other_black
+    modes_stay
+    xdotool mousemove 400 300
+    sleep 0.5
+    xdotool mousemove_relative 1 0
+    sleep 0.5
+    xdotool mousemove_relative 0 1
+    sleep 1
+    if still_running; then
+        pass "/s on two monitors: moving onto the other monitor and one-pixel steps there do not end it"
+    else
+        fail "/s on two monitors: ended on moving onto the other monitor or on a one-pixel step there"
+    fi
+    xdotool mousemove 200 100
+    expect_exit_zero "/s on two monitors: a mouse jump on the other monitor" 10
+else
+    fail "/s on two monitors: the windows are \"$(velkaro_windows)\", not \"$WANTED\" (log: $WORK/run1.log)"
+fi
+stop_program
+
+# Run 2: a key ends it while the pointer rests on the other monitor.
+xdotool mousemove 400 300
+start_program "$WORK/run2.log" "$SCR" /s
+if wait_two_windows 60; then
+    sleep 1
+    xdotool key Escape
+    expect_exit_zero "/s on two monitors: Esc with the pointer on the other monitor" 10
+else
+    fail "/s on two monitors: no windows for the Esc run (log: $WORK/run2.log)"
+fi
+stop_program
+
+if [ "$FAILURES" -ne 0 ]; then
+    echo "wine_scr_monitors_e2e: $FAILURES check(s) failed"
+    exit 1
+fi
+echo "wine_scr_monitors_e2e: all checks passed"
+exit 0
