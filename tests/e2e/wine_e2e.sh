@@ -32,12 +32,9 @@ WORK=$(mkdir -p "$2" && cd "$2" && pwd)
 LINUX_EXE=${3:-}
 [ -n "$LINUX_EXE" ] && LINUX_EXE=$(readlink -f "$LINUX_EXE")
 
-for tool in wine wineserver winepath winedbg Xvfb xdotool import convert compare; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool not found (Debian: wine64 xvfb xdotool imagemagick)"
-        exit 77
-    fi
-done
+HERE=$(cd "$(dirname "$0")" && pwd)
+source "$HERE/wine_lib.sh"
+skip_without_tools "wine64 xvfb xdotool imagemagick" wine wineserver winepath winedbg Xvfb xdotool import convert compare
 if [ ! -f "$EXE" ]; then
     echo "FAIL: no executable at $1"
     exit 1
@@ -47,8 +44,6 @@ if [ -n "$SCR" ] && [ ! -f "$SCR" ]; then
     exit 1
 fi
 
-HERE=$(cd "$(dirname "$0")" && pwd)
-source "$HERE/wine_lib.sh"
 
 trap wine_cleanup EXIT
 

@@ -8,6 +8,19 @@ source "$WINE_LIB_DIR/xvfb.sh"
 source "$WINE_LIB_DIR/stop_pid.sh"
 
 FAILURES=0
+
+# Ends the script as skipped (77) when one of the tools is missing.
+skip_without_tools() { # <Debian packages> <tool>...
+    local packages=$1 tool
+    shift
+    for tool; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "SKIP: $tool not found (Debian: $packages)"
+            exit 77
+        fi
+    done
+}
+
 pass() { echo "PASS: $*"; }
 fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
 note() { echo "  $*"; }

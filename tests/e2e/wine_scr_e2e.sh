@@ -26,21 +26,16 @@ WORK=$(mkdir -p "$2" && cd "$2" && pwd)
 LINUX_EXE=${3:-}
 [ -n "$LINUX_EXE" ] && LINUX_EXE=$(readlink -f "$LINUX_EXE")
 
-for tool in wine wineserver winepath winedbg Xvfb xdotool xdpyinfo import convert compare; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool not found (Debian: wine64 xvfb x11-utils xdotool imagemagick)"
-        exit 77
-    fi
-done
+HERE=$(cd "$(dirname "$0")" && pwd)
+source "$HERE/wine_lib.sh"
+skip_without_tools "wine64 xvfb x11-utils xdotool imagemagick" wine wineserver winepath winedbg Xvfb xdotool xdpyinfo \
+    import convert compare
 for file in "$SCR" "$PROBE"; do
     if [ ! -f "$file" ]; then
         echo "FAIL: no $file (tools/build-windows.sh builds it)"
         exit 1
     fi
 done
-
-HERE=$(cd "$(dirname "$0")" && pwd)
-source "$HERE/wine_lib.sh"
 
 HOST_PID=
 

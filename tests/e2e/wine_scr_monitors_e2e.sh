@@ -20,12 +20,10 @@ SCR=$(readlink -f "$1")
 EXE=$SCR
 WORK=$(mkdir -p "$2" && cd "$2" && pwd)
 
-for tool in wine wineserver winepath Xorg xrandr xdotool xdpyinfo import convert; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool not found (Debian: wine64 xserver-xorg-core x11-xserver-utils x11-utils xdotool imagemagick)"
-        exit 77
-    fi
-done
+HERE=$(cd "$(dirname "$0")" && pwd)
+source "$HERE/wine_lib.sh"
+skip_without_tools "wine64 xserver-xorg-core x11-xserver-utils x11-utils xdotool imagemagick" wine wineserver \
+    winepath Xorg xrandr xdotool xdpyinfo import convert
 if [ ! -f /usr/lib/xorg/modules/drivers/dummy_drv.so ]; then
     echo "SKIP: Xorg's dummy driver not found (Debian: xserver-xorg-video-dummy)"
     exit 77
@@ -39,8 +37,6 @@ if [ ! -f "$SCR" ]; then
     exit 1
 fi
 
-HERE=$(cd "$(dirname "$0")" && pwd)
-source "$HERE/wine_lib.sh"
 source "$HERE/xorg_monitors.sh"
 trap wine_cleanup EXIT
 
