@@ -44,7 +44,6 @@ if [ -n "$SCR" ] && [ ! -f "$SCR" ]; then
     exit 1
 fi
 
-
 trap wine_cleanup EXIT
 
 wine_session_start 1024x768x24

@@ -42,7 +42,8 @@ trap wine_cleanup EXIT
 
 wine_session_start --server xorg_two_monitors_start
 set_virtual_desktop off
-SCREEN=1824x768
+# What nothing may change.
+SCREEN=$(xdpyinfo | awk '/dimensions:/ { print $2 }')
 MONITORS=$(xrandr --listmonitors)
 
 # The visible windows named Velkaro, as "WxH+X+Y" sorted; the two expected

@@ -7,12 +7,13 @@ screenshots 1.5 s apart, pixel for pixel; CPU is the program process's own
 user and system time over the same interval (the X server's is not counted),
 and its resident memory at the end. *Paced* is the default (a flip waits for
 the refresh period; the automatic presenter's paced run is made three times
-and the run with the median share of a core stands); *unpaced* sets `SDL_RENDER_VSYNC=0`. Each flip hands the
-SDL back end only what changed; the automatic choice of presenter takes
-*surface* where OpenGL would be a software rasteriser (as under Xvfb) and
-*texture* on a GPU. Wine runs the Windows build (`tools/build-windows.sh`) in
-an 800x600 virtual desktop with its default DirectDraw renderer (OpenGL) and
-with `HKCU\Software\Wine\Direct3D` `renderer` = `gdi`.
+and the run with the median share of a core stands); *unpaced* sets
+`SDL_RENDER_VSYNC=0`. Each flip hands the SDL back end only what changed;
+the automatic choice of presenter takes *surface* where OpenGL would be a
+software rasteriser (as under Xvfb) and *texture* on a GPU. Wine runs the
+Windows build (`tools/build-windows.sh`) in an 800x600 virtual desktop with
+its default DirectDraw renderer (OpenGL) and with
+`HKCU\Software\Wine\Direct3D` `renderer` = `gdi`.
 """
 import os
 
@@ -41,7 +42,7 @@ for tag, label, env, place in LINUX:
     s.log(label)
     def run(t):
         return s.panel_run(t, [s.binary('velkaro')], env=env, **place)
-    s.record(tag, label, s.median_run(tag, 3, run) if tag == 'linux-paced' else run(tag))
+    s.record(tag, label, s.median_run(tag, run) if tag == 'linux-paced' else run(tag))
 
 windows = s.windows_build() if linux else None
 wine = s.wine_env() if windows else None

@@ -38,7 +38,6 @@ RUNS = (
 )
 
 PACED = ('scr-paced-desktop', 'scr-paced-1080')
-PACED_RUNS = 3
 
 linux = s.build_targets('velkaro-panel')
 windows = s.windows_build() if linux else None
@@ -52,7 +51,7 @@ for tag, label, kind, env, place in RUNS:
     command = ['wine', 'start', '/wait', '/unix', program] + (['/s'] if kind == 'scr' else [])
     def run(t):
         return s.panel_run(t, command, cpu_name='velkaro.' + kind, env=dict(wine, **env), **place)
-    s.record(tag, label, s.median_run(tag, PACED_RUNS, run) if tag in PACED else run(tag))
+    s.record(tag, label, s.median_run(tag, run) if tag in PACED else run(tag))
 
 for tag in PACED:
     s.paced_row('Paced share of a core: "%s"' % s.labels[tag], tag)

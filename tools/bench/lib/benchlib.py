@@ -28,6 +28,8 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, '..', '..', '..'))
 TICKS_PER_SECOND = os.sysconf('SC_CLK_TCK')
+# How many times a paced run is made for its median (Section.median_run).
+PACED_RUNS = 3
 
 
 def _terminate(signum, frame):
@@ -154,7 +156,7 @@ class Section:
             return note or 'no readings'
         return figures
 
-    def median_run(self, tag, runs, run):
+    def median_run(self, tag, run, runs=PACED_RUNS):
         """Repeats run(tag) `runs` times (tags tag, tag-2, ...) and keeps the
         run whose share of a core is the median, with every run's share. A
         paced program's share moves by a factor of two from one run to the
