@@ -1,44 +1,122 @@
-# Sourced by the end-to-end scripts: what each of them does first, and the
-# tally of its checks. Sourcing it turns on `set -u`.
-#   e2e_start <count> <usage> "$@"  exits with 2 and the usage unless there are
-#                                   <count> arguments; the last is the work folder,
-#                                   made empty (with run/ inside) as WORK
-#   need_tools <Debian packages> <tool>...   a failed check and exit 1 when a tool is missing
-#   pass <text>, fail <text>        one check
-#   finish                          exit 1 when any check failed, else 0
+# The one library of the end-to-end and benchmark scripts (tests/e2e,
+# tools/bench): checks and their tally, the tools a script needs, the
+# session's processes ended by PID, and the X helpers. Sourcing it turns on
+# `set -u` and defines functions only; e2e_start sets the session up.
+#
+#   e2e_start [--keep] <count>|<min>-<max> <usage> "$@"
+#                         exits with 2 and the usage unless the arguments
+#                         number <count> (or <min> to <max>); the last is the
+#                         work folder, made empty (--keep: kept) with run/
+#                         inside, as WORK; then session_start.
+#   session_start         ends the session's processes (session_end) on exit
+#                         and on INT/TERM
+#   need_tools <Debian packages> <tool>...   skips the script (77) when a tool is missing
+#   skip_script <reason>  the whole script cannot run here: SKIP and exit 77
+#   pass <text>, fail <text>, skip <text>    one check (skip: one that cannot run here)
+#   finish                exit 1 when any check failed, 77 when every check
+#                         was skipped, else 0
+#   session_pids <variable>...   variables holding PIDs of the session's own
+#                         processes, ended by session_end in that order
+#   on_session_end <function>    run first by session_end (e.g. Wine's server)
+#   session_end           runs those functions, then ends each named PID
+#                         with stop_pid and empties its variable; may be
+#                         called again (a script that starts a new server)
 set -u
-failures=0
-pass() { echo "PASS: $*"; }
+E2E_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$E2E_LIB_DIR/stop_pid.sh"
+. "$E2E_LIB_DIR/xvfb.sh"
+
+failures=0 passes=0 skips=0
+pass() { echo "PASS: $*"; passes=$((passes + 1)); }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+skip() { echo "SKIP: $*"; skips=$((skips + 1)); }
+note() { echo "  $*"; }
 
 finish() {
     if [ "$failures" -gt 0 ]; then
         echo "$failures check(s) failed"
         exit 1
     fi
-    echo "all checks passed"
+    if [ "$passes" -eq 0 ] && [ "$skips" -gt 0 ]; then
+        echo "every check was skipped"
+        exit 77
+    fi
+    if [ "$skips" -gt 0 ]; then echo "all checks passed, $skips skipped"; else echo "all checks passed"; fi
     exit 0
 }
 
-e2e_start() {
-    local count=$1 usage=$2
-    shift 2
-    if [ $# -ne "$count" ]; then
-        echo "usage: $0 $usage" >&2
-        exit 2
-    fi
-    WORK=$(realpath -m "${!#}")
-    rm -rf "$WORK"
-    mkdir -p "$WORK/run"
+skip_script() {
+    echo "SKIP: $*"
+    exit 77
 }
 
 need_tools() {
     local packages=$1 tool
     shift
     for tool; do
-        if ! command -v "$tool" >/dev/null; then
-            fail "$tool is not installed (Debian: $packages)"
-            exit 1
-        fi
+        command -v "$tool" >/dev/null 2>&1 || skip_script "$tool is not installed (Debian: $packages)"
     done
+}
+
+SESSION_PID_VARS=()
+SESSION_END_HOOKS=()
+session_pids() { SESSION_PID_VARS+=("$@"); }
+on_session_end() { SESSION_END_HOOKS+=("$@"); }
+
+session_end() {
+    local hook var
+    for hook in ${SESSION_END_HOOKS[@]+"${SESSION_END_HOOKS[@]}"}; do "$hook"; done
+    for var in ${SESSION_PID_VARS[@]+"${SESSION_PID_VARS[@]}"}; do
+        [ -n "${!var:-}" ] && stop_pid "${!var}"
+        printf -v "$var" %s ""
+    done
+    return 0
+}
+
+e2e_start() {
+    local keep=
+    [ "$1" = --keep ] && { keep=1; shift; }
+    local count=$1 usage=$2
+    shift 2
+    local least=${count%-*} most=${count#*-}
+    if [ $# -lt "$least" ] || [ $# -gt "$most" ]; then
+        echo "usage: $0 $usage" >&2
+        exit 2
+    fi
+    WORK=$(realpath -m "${!#}")
+    [ -n "$keep" ] || rm -rf "$WORK"
+    mkdir -p "$WORK/run"
+    session_start
+}
+
+# The session's processes end with the script, however it ends.
+session_start() {
+    trap session_end EXIT
+    trap 'exit 130' INT TERM
+}
+
+# --- X screens ----------------------------------------------------------------
+
+# First visible window whose name matches, printed; fails when none within the time.
+wait_window() { # <name regex> <seconds>
+    local i id
+    for i in $(seq 1 $(($2 * 5))); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+
+window_size() { # <window id>: WxH
+    xdotool getwindowgeometry "$1" 2>/dev/null | awk '/Geometry:/ { print $2 }'
+}
+
+# A window (or root) as a PNG. A grab of another client can hold import up:
+# it gets 15 s.
+shoot() { # <window id|root> <png>
+    timeout 15 import -window "$1" "png24:$2" 2>/dev/null
 }

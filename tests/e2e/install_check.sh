@@ -4,29 +4,13 @@
 # desktop uses, then cpack -G DEB checked with dpkg-deb and lintian.
 #
 #   install_check.sh <build folder> <source folder> <work folder>
-set -u
-
-if [ $# -ne 3 ]; then
-    echo "usage: $0 <build folder> <source folder> <work folder>" >&2
-    exit 2
-fi
+HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/checks.sh"
+e2e_start 3 "<build folder> <source folder> <work folder>" "$@"
 BUILD=$(realpath "$1")
 SRC=$(realpath "$2")
-WORK=$(realpath -m "$3")
-
-failures=0
-pass() { echo "PASS: $*"; }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-for tool in desktop-file-validate man convert identify cpack dpkg-deb lintian; do
-    if ! command -v "$tool" >/dev/null; then
-        fail "$tool is not installed (Debian: desktop-file-utils, man-db, imagemagick, cmake, dpkg, lintian)"
-        exit 1
-    fi
-done
-
-rm -rf "$WORK"
-mkdir -p "$WORK"
+need_tools "desktop-file-utils, man-db, imagemagick, cmake, dpkg, lintian" \
+    desktop-file-validate man convert identify cpack dpkg-deb lintian
 DEST="$WORK/dest"
 
 # --- cmake --install ---------------------------------------------------------
@@ -139,8 +123,4 @@ else
     fail "no .deb in $WORK/pkg"
 fi
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "all checks passed"
+finish

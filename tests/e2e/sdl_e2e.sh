@@ -13,16 +13,7 @@ need_tools "xvfb, xdotool, imagemagick, x11-utils, python3" Xvfb xdotool import 
 
 XVFB_PID=
 APP_PID=
-. "$HERE/stop_pid.sh"
-. "$HERE/xvfb.sh"
-cleanup() {
-    [ -n "$APP_PID" ] && stop_pid "$APP_PID"
-    [ -n "$XVFB_PID" ] && stop_pid "$XVFB_PID"
-    APP_PID=
-    XVFB_PID=
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+session_pids APP_PID XVFB_PID
 
 # Xvfb with one screen of the given size, as DISPLAY.
 start_x() {
@@ -32,7 +23,7 @@ start_x() {
 }
 
 stop_x() {
-    cleanup
+    session_end
     unset DISPLAY
 }
 

@@ -15,82 +15,12 @@ the screen: as large as fits, 4:3 for 320x200 and 640x400, its own shape
 otherwise, centred between black bars. Picture pixels are compared at the
 middle of the screen pixels that show them.
 """
+import os
 import sys
 
-# Shared palette: index bits RRRGGGBB.
-LEVEL8 = (0, 32, 64, 96, 128, 160, 192, 255)
-LEVEL4 = (0, 64, 128, 255)
-
-
-def colour(i):
-    return (LEVEL8[(i >> 5) & 7], LEVEL8[(i >> 2) & 7], LEVEL4[i & 3])
-
-
-BLACK, WHITE = colour(0), colour(255)
-YELLOW = colour(252)
-# Indices the card pictures and captions use.
-ART = {colour(i) for i in (0, 3, 7, 9, 10, 16, 146, 210, 218, 219, 252, 254, 255)}
-STYLE_FILL = {1: 128, 2: 16, 3: 2, 4: 224, 5: 28, 6: 3}
-
-DIGITS = {
-    0: ("###", "#.#", "#.#", "#.#", "###"),
-    1: ("..#", "..#", "..#", "..#", "..#"),
-    2: ("###", "..#", "###", "#..", "###"),
-    3: ("###", "..#", "###", "..#", "###"),
-    4: ("#.#", "#.#", "###", "..#", "..#"),
-    5: ("###", "#..", "###", "..#", "###"),
-    6: ("###", "#..", "###", "#.#", "###"),
-    7: ("###", "..#", "..#", "..#", "..#"),
-    8: ("###", "#.#", "###", "#.#", "###"),
-    9: ("###", "#.#", "###", "..#", "###"),
-}
-
-
-class Shot:
-    def __init__(self, path):
-        data = open(path, "rb").read()
-        fields, pos = [], 0
-        while len(fields) < 4:
-            while data[pos:pos + 1].isspace():
-                pos += 1
-            if data[pos:pos + 1] == b"#":
-                pos = data.index(b"\n", pos)
-                continue
-            end = pos
-            while not data[end:end + 1].isspace():
-                end += 1
-            fields.append(data[pos:end])
-            pos = end
-        if fields[0] != b"P6" or int(fields[3]) != 255:
-            raise SystemExit("%s: not an 8-bit binary PPM" % path)
-        self.width, self.height = int(fields[1]), int(fields[2])
-        self.pixels = data[pos + 1:pos + 1 + 3 * self.width * self.height]
-
-    def crop(self, x, y, w, h):
-        part = Shot.__new__(Shot)
-        part.width, part.height = w, h
-        part.pixels = b"".join(self.pixels[3 * ((y + r) * self.width + x):3 * ((y + r) * self.width + x + w)]
-                               for r in range(h))
-        return part
-
-    def at(self, x, y):
-        i = 3 * (y * self.width + x)
-        return tuple(self.pixels[i:i + 3])
-
-
-def picture_rect(w, h, sw, sh):
-    num, den = (4, 3) if (w, h) in ((320, 200), (640, 400)) else (w, h)
-    if sw * den >= sh * num:
-        rh, rw = sh, (2 * sh * num + den) // (2 * den)
-    else:
-        rw, rh = sw, (2 * sw * den + num) // (2 * num)
-    return (sw - rw) // 2, (sh - rh) // 2, rw, rh
-
-
-def span_middle(p, origin, extent, size):
-    lo = -(-p * extent // size)
-    hi = -(-(p + 1) * extent // size)
-    return origin + (lo + hi - 1) // 2
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from screen_oracle import (ART, BLACK, MAGENTA, STYLE_FILL, WHITE, YELLOW, Image, colour,  # noqa: E402
+                           panel_row, picture_rect, span_middle)
 
 
 class Checks:
@@ -103,32 +33,6 @@ class Checks:
             self.failed += 1
 
 
-def panel_row(mode_w, mode_h, fill):
-    """Picture pixels of the panel's bottom row: width and height, whose
-    cells the cards can never cover. Returns {(x, y): colour}."""
-    expected = {}
-    top = mode_h - 24
-    for x in range(mode_w - 72, mode_w):
-        for y in range(top, top + 12):
-            expected[(x, y)] = WHITE if x == mode_w - 1 else fill
-    for value, left in ((mode_w, mode_w - 72), (mode_h, mode_w - 40)):
-        # Each number restores its eight cells before drawing its digits.
-        for x in range(left, min(left + 64, mode_w)):
-            for y in range(top, top + 12):
-                expected[(x, y)] = WHITE if x == mode_w - 1 else fill
-        for i, ch in enumerate(str(value)[:8]):
-            cx = left + 8 * i
-            if cx + 8 > mode_w:
-                break
-            for r, row in enumerate(DIGITS[int(ch)]):
-                for c, mark in enumerate(row):
-                    if mark == "#":
-                        for dx in (0, 1):
-                            for dy in (0, 1):
-                                expected[(cx + 1 + 2 * c + dx, top + 1 + 2 * r + dy)] = WHITE
-    return expected
-
-
 def check_start(shot, c, scale=1.0):
     """scale: the picture's size on screen against 800x600, for the
     thresholds that count pixels."""
@@ -139,7 +43,7 @@ def check_start(shot, c, scale=1.0):
     total = shot.width * shot.height
     stray = {k: v for k, v in counts.items() if k not in ART}
     c.expect(not stray, "only card and caption colours on black (stray: %s)" % sorted(stray.items())[:5])
-    c.expect(counts.get(colour(227), 0) == 0, "no transparent magenta shows")
+    c.expect(counts.get(MAGENTA, 0) == 0, "no transparent magenta shows")
     c.expect(counts.get(BLACK, 0) >= total * 0.97, "black background (%d of %d)" % (counts.get(BLACK, 0), total))
     c.expect(counts.get(YELLOW, 0) >= 150 * scale * scale, "caption letters (%d yellow pixels)" % counts.get(YELLOW, 0))
     groups = clusters(shot, max(4, round(16 * scale)))
@@ -228,7 +132,7 @@ def check_hosted(shot, c, x, y, w, h):
 def main(argv):
     if len(argv) < 3:
         raise SystemExit(__doc__)
-    what, shot = argv[1], Shot(argv[2])
+    what, shot = argv[1], Image.read(argv[2])
     c = Checks()
     if what == "start":
         check_start(shot, c)

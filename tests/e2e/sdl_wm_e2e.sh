@@ -14,17 +14,7 @@ need_tools "xvfb, openbox, wmctrl, x11-utils, xdotool, imagemagick" \
     Xvfb openbox wmctrl xmessage xwininfo xdotool import xdpyinfo
 
 XVFB_PID= WM_PID= APP_PID= OTHER_PID=
-. "$HERE/stop_pid.sh"
-. "$HERE/xvfb.sh"
-cleanup() {
-    local pid
-    for pid in "$APP_PID" "$OTHER_PID" "$WM_PID" "$XVFB_PID"; do
-        [ -n "$pid" ] && stop_pid "$pid"
-    done
-    APP_PID= OTHER_PID= WM_PID= XVFB_PID=
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+session_pids APP_PID OTHER_PID WM_PID XVFB_PID
 
 # An 800x600 screen shows the program's picture pixel for pixel, so the
 # panel reads straight off the screenshot.
@@ -45,17 +35,6 @@ if ! wmctrl -m >/dev/null 2>&1; then
     finish
 fi
 
-# Waits up to $2 seconds for a visible window named $1; prints its id.
-find_window() {
-    local id
-    for _ in $(seq $(($2 * 10))); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-
 # Waits up to 3 seconds for window $1 to have the focus.
 wait_focus() {
     for _ in $(seq 30); do
@@ -70,7 +49,7 @@ shot_no=0
 total() {
     shot_no=$((shot_no + 1))
     local shot="$WORK/shot-$shot_no.png"
-    import -window root "png24:$shot" 2>/dev/null || return
+    shoot root "$shot" || return
     "$PANEL" "$shot" 2>>"$WORK/panel.log" | awk '$3 == 800 && $4 == 600 { print $2 }'
 }
 
@@ -93,7 +72,7 @@ xdotool mousemove 300 190
     >"$WORK/app.out" 2>"$WORK/app.err") &
 APP_PID=$!
 # Generous: with the other suites beside it the machine may be busy.
-if ! app=$(find_window '^Velkaro$' 30); then
+if ! app=$(wait_window '^Velkaro$' 30); then
     state=running
     kill -0 "$APP_PID" 2>/dev/null || state="ended"
     fail "no window appeared (program $state; windows: $(xwininfo -root -children 2>/dev/null |
@@ -114,7 +93,7 @@ check_totals goes "the panel's total goes on while the program has the focus"
 # Top left, clear of the panel and of the parked cursor.
 xmessage -geometry +0+0 "another window" >/dev/null 2>&1 &
 OTHER_PID=$!
-if other=$(find_window '^xmessage$' 5) && wmctrl -i -a "$other" && wait_focus "$other"; then
+if other=$(wait_window '^xmessage$' 5) && wmctrl -i -a "$other" && wait_focus "$other"; then
     sleep 0.3
     check_totals stops "the panel's total stops while an xmessage window has the focus"
 else

@@ -33,18 +33,20 @@ LINUX_EXE=${3:-}
 [ -n "$LINUX_EXE" ] && LINUX_EXE=$(readlink -f "$LINUX_EXE")
 
 HERE=$(cd "$(dirname "$0")" && pwd)
+source "$HERE/checks.sh"
 source "$HERE/wine_lib.sh"
-skip_without_tools "wine64 xvfb xdotool imagemagick" wine wineserver winepath winedbg Xvfb xdotool import convert compare
+need_tools "wine64, xvfb, x11-utils, xdotool, imagemagick, python3" wine wineserver winepath winedbg Xvfb xdpyinfo \
+    xdotool import convert python3
 if [ ! -f "$EXE" ]; then
-    echo "FAIL: no executable at $1"
-    exit 1
+    fail "no executable at $1"
+    finish
 fi
 if [ -n "$SCR" ] && [ ! -f "$SCR" ]; then
-    echo "FAIL: no screen saver at $SCR"
-    exit 1
+    fail "no screen saver at $SCR"
+    finish
 fi
 
-trap wine_cleanup EXIT
+session_start
 
 wine_session_start 1024x768x24
 
@@ -183,9 +185,4 @@ fi
 
 [ -n "$LINUX_EXE" ] && compare_with_linux "$WORK/wine-style1-800x600.png" Wine
 
-if [ "$FAILURES" -ne 0 ]; then
-    echo "wine_e2e: $FAILURES check(s) failed"
-    exit 1
-fi
-echo "wine_e2e: all checks passed"
-exit 0
+finish

@@ -8,19 +8,15 @@
 # application manifest (per-monitor DPI awareness, the supported systems,
 # common controls 6) and a version resource, checked with wrestool and
 # xmllint.
-set -u
+HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/checks.sh"
 EXE=${1:?usage: $0 <velkaro.exe|velkaro.scr>}
-OBJDUMP=$(command -v x86_64-w64-mingw32-objdump || command -v objdump)
+need_tools "binutils-mingw-w64-x86-64, icoutils, libxml2-utils" x86_64-w64-mingw32-objdump \
+    x86_64-w64-mingw32-windres wrestool xmllint
+OBJDUMP=$(command -v x86_64-w64-mingw32-objdump)
 WINDRES=$(command -v x86_64-w64-mingw32-windres)
-if [ -z "$OBJDUMP" ] || [ -z "$WINDRES" ]; then
-    echo "SKIP: mingw-w64 binutils not found (Debian: binutils-mingw-w64-x86-64)"
-    exit 77
-fi
-FAILURES=0
-pass() { echo "PASS: $*"; }
-fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
 
-headers=$("$OBJDUMP" -p "$EXE" 2>&1) || { echo "FAIL: objdump cannot read $EXE"; exit 1; }
+headers=$("$OBJDUMP" -p "$EXE" 2>&1) || { fail "objdump cannot read $EXE"; finish; }
 
 if grep -q 'file format pei-x86-64' <<<"$headers"; then pass "64-bit PE executable"; else fail "not a pei-x86-64 executable"; fi
 if grep -qE '^Subsystem[[:space:]]+00000002' <<<"$headers"; then pass "GUI subsystem"; else fail "not a GUI-subsystem executable"; fi
@@ -47,8 +43,7 @@ res=$(mktemp)
 trap 'rm -f "$res"' EXIT
 if ! "$WINDRES" -i "$EXE" -O res -o "$res" 2>/dev/null; then
     fail "cannot read the resources"
-    echo "wine_exe_check: $FAILURES check(s) failed"
-    exit 1
+    finish
 fi
 u32() { od -An -tu4 -N4 -j "$2" "$1" | tr -d ' '; }
 u16() { od -An -tu2 -N2 -j "$2" "$1" | tr -d ' '; }
@@ -118,55 +113,47 @@ if [[ "$EXE" == *.scr ]]; then
 fi
 
 # The manifest and the version resource.
-if ! command -v wrestool >/dev/null || ! command -v xmllint >/dev/null; then
-    fail "wrestool or xmllint missing (Debian: icoutils libxml2-utils)"
+manifest=$(wrestool -x --raw --type=24 --name=1 "$EXE" 2>/dev/null)
+if [ -z "$manifest" ]; then
+    fail "no application manifest (type 24, id 1)"
+elif ! xmllint --noout - <<<"$manifest" 2>/dev/null; then
+    fail "the manifest is not well-formed XML"
 else
-    manifest=$(wrestool -x --raw --type=24 --name=1 "$EXE" 2>/dev/null)
-    if [ -z "$manifest" ]; then
-        fail "no application manifest (type 24, id 1)"
-    elif ! xmllint --noout - <<<"$manifest" 2>/dev/null; then
-        fail "the manifest is not well-formed XML"
+    pass "application manifest present and well formed"
+    # Element text and attributes by local name, whatever the namespaces.
+    xpath() { xmllint --xpath "$1" - <<<"$manifest" 2>/dev/null; }
+    [ "$(xpath 'string(//*[local-name()="dpiAwareness"])')" = "PerMonitorV2, PerMonitor" ] &&
+        [ "$(xpath 'string(//*[local-name()="dpiAware"])')" = "true/pm" ] &&
+        pass "manifest: per-monitor v2 DPI awareness with the dpiAware fallback" ||
+        fail "manifest: DPI awareness is not per-monitor v2 with a true/pm fallback"
+    ids=$(xpath '//*[local-name()="supportedOS"]/@Id' | grep -o '{[^}]*}' | tr 'A-F' 'a-f' | sort | tr '\n' ' ')
+    # Vista, 7, 8, 8.1, 10 and 11
+    want="{1f676c76-80e1-4239-95bb-83d0f6d0da78} {35138b9a-5d96-4fbd-8e2d-a2440225f93a} {4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38} {8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a} {e2011457-1546-43c5-a5fe-008deee3d3f0} "
+    [ "$ids" = "$want" ] && pass "manifest: supported from Vista to 10 and 11" || fail "manifest: supportedOS ids are: $ids"
+    identity=$(xpath 'string(/*[local-name()="assembly"]/*[local-name()="assemblyIdentity"]/@version)')
+    [[ "$identity" =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] && pass "manifest: assembly version $identity" ||
+        fail "manifest: assembly version \"$identity\" is not four numbers (Windows would not start it)"
+    cc=$(xpath 'string(//*[local-name()="dependentAssembly"]/*[local-name()="assemblyIdentity"]/@name)')/$(xpath 'string(//*[local-name()="dependentAssembly"]/*[local-name()="assemblyIdentity"]/@version)')
+    [ "$cc" = "Microsoft.Windows.Common-Controls/6.0.0.0" ] && pass "manifest: common controls 6" || fail "manifest: dependency is $cc"
+fi
+# VS_VERSIONINFO: UTF-16 key and value pairs; the fixed part's versions.
+version=$(wrestool -x --raw --type=16 --name=1 "$EXE" 2>/dev/null | iconv -f UTF-16LE -t UTF-8 -c | tr '\0' '\n')
+want_name=$(basename "$EXE")
+want_name=velkaro.${want_name##*.}
+for pair in "ProductName Velkaro" "OriginalFilename $want_name" "FileVersion ${VELKARO_VERSION:-1.0.0}" \
+    "ProductVersion ${VELKARO_VERSION:-1.0.0}"; do
+    key=${pair%% *} value=${pair#* }
+    if grep -A3 "$key\$" <<<"$version" | grep -qx "$value"; then
+        pass "version resource: $key $value"
     else
-        pass "application manifest present and well formed"
-        # Element text and attributes by local name, whatever the namespaces.
-        xpath() { xmllint --xpath "$1" - <<<"$manifest" 2>/dev/null; }
-        [ "$(xpath 'string(//*[local-name()="dpiAwareness"])')" = "PerMonitorV2, PerMonitor" ] &&
-            [ "$(xpath 'string(//*[local-name()="dpiAware"])')" = "true/pm" ] &&
-            pass "manifest: per-monitor v2 DPI awareness with the dpiAware fallback" ||
-            fail "manifest: DPI awareness is not per-monitor v2 with a true/pm fallback"
-        ids=$(xpath '//*[local-name()="supportedOS"]/@Id' | grep -o '{[^}]*}' | tr 'A-F' 'a-f' | sort | tr '\n' ' ')
-        # Vista, 7, 8, 8.1, 10 and 11
-        want="{1f676c76-80e1-4239-95bb-83d0f6d0da78} {35138b9a-5d96-4fbd-8e2d-a2440225f93a} {4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38} {8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a} {e2011457-1546-43c5-a5fe-008deee3d3f0} "
-        [ "$ids" = "$want" ] && pass "manifest: supported from Vista to 10 and 11" || fail "manifest: supportedOS ids are: $ids"
-        identity=$(xpath 'string(/*[local-name()="assembly"]/*[local-name()="assemblyIdentity"]/@version)')
-        [[ "$identity" =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] && pass "manifest: assembly version $identity" ||
-            fail "manifest: assembly version \"$identity\" is not four numbers (Windows would not start it)"
-        cc=$(xpath 'string(//*[local-name()="dependentAssembly"]/*[local-name()="assemblyIdentity"]/@name)')/$(xpath 'string(//*[local-name()="dependentAssembly"]/*[local-name()="assemblyIdentity"]/@version)')
-        [ "$cc" = "Microsoft.Windows.Common-Controls/6.0.0.0" ] && pass "manifest: common controls 6" || fail "manifest: dependency is $cc"
+        fail "version resource: no $key \"$value\""
     fi
-    # VS_VERSIONINFO: UTF-16 key and value pairs; the fixed part's versions.
-    version=$(wrestool -x --raw --type=16 --name=1 "$EXE" 2>/dev/null | iconv -f UTF-16LE -t UTF-8 -c | tr '\0' '\n')
-    want_name=$(basename "$EXE")
-    want_name=velkaro.${want_name##*.}
-    for pair in "ProductName Velkaro" "OriginalFilename $want_name" "FileVersion ${VELKARO_VERSION:-1.0.0}" \
-        "ProductVersion ${VELKARO_VERSION:-1.0.0}"; do
-        key=${pair%% *} value=${pair#* }
-        if grep -A3 "$key\$" <<<"$version" | grep -qx "$value"; then
-            pass "version resource: $key $value"
-        else
-            fail "version resource: no $key \"$value\""
-        fi
-    done
-    description=$(grep -A3 'FileDescription$' <<<"$version" | grep -v 'FileDescription$' | grep -m1 .)
-    if [[ "$description" == Velkaro* ]]; then
-        pass "version resource: FileDescription $description"
-    else
-        fail "version resource: no FileDescription"
-    fi
+done
+description=$(grep -A3 'FileDescription$' <<<"$version" | grep -v 'FileDescription$' | grep -m1 .)
+if [[ "$description" == Velkaro* ]]; then
+    pass "version resource: FileDescription $description"
+else
+    fail "version resource: no FileDescription"
 fi
 
-if [ "$FAILURES" -ne 0 ]; then
-    echo "wine_exe_check: $FAILURES check(s) failed"
-    exit 1
-fi
-echo "wine_exe_check: all checks passed"
+finish

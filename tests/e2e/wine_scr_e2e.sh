@@ -27,23 +27,20 @@ LINUX_EXE=${3:-}
 [ -n "$LINUX_EXE" ] && LINUX_EXE=$(readlink -f "$LINUX_EXE")
 
 HERE=$(cd "$(dirname "$0")" && pwd)
+source "$HERE/checks.sh"
 source "$HERE/wine_lib.sh"
-skip_without_tools "wine64 xvfb x11-utils xdotool imagemagick" wine wineserver winepath winedbg Xvfb xdotool xdpyinfo \
-    import convert compare
+need_tools "wine64, xvfb, x11-utils, xdotool, imagemagick, python3" wine wineserver winepath winedbg Xvfb xdotool \
+    xdpyinfo import convert python3
 for file in "$SCR" "$PROBE"; do
     if [ ! -f "$file" ]; then
-        echo "FAIL: no $file (tools/build-windows.sh builds it)"
-        exit 1
+        fail "no $file (tools/build-windows.sh builds it)"
+        finish
     fi
 done
 
 HOST_PID=
-
-cleanup() {
-    [ -n "$HOST_PID" ] && stop_pid "$HOST_PID"
-    wine_cleanup
-}
-trap cleanup EXIT
+session_pids HOST_PID
+session_start
 
 SW=1200 SH=700
 wine_session_start ${SW}x${SH}x24
@@ -226,9 +223,4 @@ for ending in "Notepad's process killed" "Notepad closed"; do
     stop_program
 done
 
-if [ "$FAILURES" -ne 0 ]; then
-    echo "wine_scr_e2e: $FAILURES check(s) failed"
-    exit 1
-fi
-echo "wine_scr_e2e: all checks passed"
-exit 0
+finish

@@ -21,24 +21,20 @@ EXE=$SCR
 WORK=$(mkdir -p "$2" && cd "$2" && pwd)
 
 HERE=$(cd "$(dirname "$0")" && pwd)
+source "$HERE/checks.sh"
 source "$HERE/wine_lib.sh"
-skip_without_tools "wine64 xserver-xorg-core x11-xserver-utils x11-utils xdotool imagemagick" wine wineserver \
-    winepath Xorg xrandr xdotool xdpyinfo import convert
-if [ ! -f /usr/lib/xorg/modules/drivers/dummy_drv.so ]; then
-    echo "SKIP: Xorg's dummy driver not found (Debian: xserver-xorg-video-dummy)"
-    exit 77
-fi
-if [ "$(id -u)" != 0 ]; then
-    echo "SKIP: Xorg with the dummy driver needs root"
-    exit 77
-fi
+need_tools "wine64, xserver-xorg-core, x11-xserver-utils, x11-utils, xdotool, imagemagick, python3" wine wineserver \
+    winepath Xorg xrandr xdotool xdpyinfo import convert python3
+[ -f /usr/lib/xorg/modules/drivers/dummy_drv.so ] ||
+    skip_script "Xorg's dummy driver not found (Debian: xserver-xorg-video-dummy)"
+[ "$(id -u)" = 0 ] || skip_script "Xorg with the dummy driver needs root"
 if [ ! -f "$SCR" ]; then
-    echo "FAIL: no $SCR (tools/build-windows.sh builds it)"
-    exit 1
+    fail "no $SCR (tools/build-windows.sh builds it)"
+    finish
 fi
 
 source "$HERE/xorg_monitors.sh"
-trap wine_cleanup EXIT
+session_start
 
 wine_session_start --server xorg_two_monitors_start
 set_virtual_desktop off
@@ -126,9 +122,4 @@ else
 fi
 stop_program
 
-if [ "$FAILURES" -ne 0 ]; then
-    echo "wine_scr_monitors_e2e: $FAILURES check(s) failed"
-    exit 1
-fi
-echo "wine_scr_monitors_e2e: all checks passed"
-exit 0
+finish

@@ -14,7 +14,6 @@ CHECK="$HERE/sdl_shotcheck.py"
 TEST_USER=velkaro-e2e
 need_tools "xvfb, xscreensaver, xdotool, x11-utils, imagemagick, python3, util-linux" \
     Xvfb xscreensaver xscreensaver-command xdotool xwininfo xdpyinfo import python3 setpriv
-. "$HERE/xvfb.sh"
 
 SHARED=
 XVFB_PID=
@@ -22,17 +21,17 @@ DAEMON_PID=
 HOST_PID=
 APP_PID=
 HACK_PIDS=
-cleanup() {
+# The daemon's helpers and hack are its children and theirs, ended first.
+end_daemon_children() {
     local pid children=""
-    # The daemon's helpers and hack are its children and theirs.
     if [ -n "$DAEMON_PID" ]; then
         children=$(pgrep -P "$DAEMON_PID")
         for pid in $children; do children="$children $(pgrep -P "$pid")"; done
     fi
-    for pid in $APP_PID $HOST_PID $DAEMON_PID $children $HACK_PIDS; do kill "$pid" 2>/dev/null; done
-    for pid in $APP_PID $HOST_PID $DAEMON_PID; do wait "$pid" 2>/dev/null; done
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
-    XVFB_PID= DAEMON_PID= HOST_PID= APP_PID= HACK_PIDS=
+    for pid in $children $HACK_PIDS; do kill "$pid" 2>/dev/null; done
+    HACK_PIDS=
+}
+remove_shared() {
     if [ -n "$SHARED" ]; then
         # The daemon's settings stay beside its log.
         cp "$SHARED/home/.xscreensaver" "$WORK/xscreensaver.conf" 2>/dev/null
@@ -40,8 +39,9 @@ cleanup() {
     fi
     SHARED=
 }
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+on_session_end end_daemon_children
+session_pids APP_PID HOST_PID DAEMON_PID XVFB_PID
+trap 'session_end; remove_shared' EXIT
 
 # What the test user reads and writes lives where any user may go, whatever
 # folder the build is in (CI's may be under /root).

@@ -228,13 +228,15 @@ class Section:
         if not which('wine'):
             self.note('Wine is not installed.')
             return None
-        env = {'WINEPREFIX': os.path.join(self.build, 'wine-prefix'), 'WINEDEBUG': '-all',
-               'WINEDLLOVERRIDES': 'mscoree,mshtml='}
+        # The rest of Wine's environment is the test library's (wine_env),
+        # which panel_run.sh applies.
+        env = {'WINEPREFIX': os.path.join(self.build, 'wine-prefix')}
         if not os.path.exists(os.path.join(env['WINEPREFIX'], 'system.reg')):
             self.log('making the Wine prefix')
+            e2e = os.path.join(ROOT, 'tests', 'e2e')
             self.run([os.path.join(HERE, 'on_xvfb.sh'), '800x600', self.path('wineboot.xvfb.log'),
-                      'sh', '-c', 'wineboot -i && wineserver -w'], log='wineboot.log', env=env,
-                     timeout=600)
+                      'bash', '-c', '. "$0/checks.sh" && . "$0/wine_lib.sh" && wine_env "$WINEPREFIX" && '
+                      'wineboot -i && wineserver -w', e2e], log='wineboot.log', env=env, timeout=600)
         if not os.path.exists(os.path.join(env['WINEPREFIX'], 'system.reg')):
             self.note('The Wine prefix could not be made (see %s).' % self.path('wineboot.log'))
             return None

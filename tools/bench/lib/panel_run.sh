@@ -20,10 +20,11 @@
 # VmHWM in kB at the end), <prefix>.log (the command's output) and, when no
 # figures could be taken, <prefix>.note saying why. Ends what it started by
 # PID, and Wine's server of our prefix when it ran under Wine.
-set -u
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=../../../tests/e2e/stop_pid.sh
-. "$here/../../../tests/e2e/stop_pid.sh"
+# shellcheck source=../../../tests/e2e/checks.sh
+. "$here/../../../tests/e2e/checks.sh"
+# shellcheck source=../../../tests/e2e/wine_lib.sh
+. "$here/../../../tests/e2e/wine_lib.sh"
 
 panel= picture=800x600 crop= keys=b windows=() cpu_name= renderer= desktop= shots=6
 while [ $# -gt 0 ]; do
@@ -50,44 +51,27 @@ fi
 [ ${#windows[@]} -eq 0 ] && windows=('^Velkaro$')
 rm -f "$out.rates" "$out.memory" "$out.note" "$out".shot-*.png
 : >"$out.rates"
-note() { echo "$*" >"$out.note"; }
+leave_note() { echo "$*" >"$out.note"; }
 
-RUN_PID=
-finish() {
-    [ -n "$RUN_PID" ] && stop_pid "$RUN_PID"
-    [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
-}
-trap finish EXIT
+session_start
 trap 'exit 143' TERM INT
 
 if [ -n "$renderer$desktop" ] && [ -z "${WINEPREFIX:-}" ]; then
     echo "panel_run: Wine settings need WINEPREFIX" >&2
     exit 2
 fi
-case $renderer in
-    gdi) wine reg add 'HKCU\Software\Wine\Direct3D' /v renderer /d gdi /f >/dev/null 2>&1 ;;
-    default) wine reg delete 'HKCU\Software\Wine\Direct3D' /v renderer /f >/dev/null 2>&1 ;;
-esac
+[ -n "${WINEPREFIX:-}" ] && wine_env "$WINEPREFIX"
+[ -n "$renderer" ] && wine_renderer_keys "$renderer"
 case $desktop in
     '') ;;
-    none) wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1 ;;
-    *) wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-       wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$desktop" /f >/dev/null 2>&1 ;;
+    none) wine_desktop_keys off ;;
+    *) wine_desktop_keys on "$desktop" ;;
 esac
 [ -n "$renderer$desktop" ] && wineserver -w
 
 # Inside the smallest mode, so a mode switch does not move the pointer (a
 # moved pointer ends the program).
 xdotool mousemove 10 10 2>/dev/null
-
-wait_window() { # <name regex> <seconds>
-    local i
-    for i in $(seq $(($2 * 5))); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
-        sleep 0.2
-    done
-    return 1
-}
 
 # The Wine process's PID: the one of that name whose environment names our
 # prefix.
@@ -109,14 +93,14 @@ cpu_ticks() { # <pid>: user + system time; the name in stat may hold spaces
 "$@" >"$out.log" 2>&1 &
 RUN_PID=$!
 for w in "${windows[@]}"; do
-    if ! wait_window "$w" 60; then
-        note "no window named \"$w\" appeared (see $(basename "$out").log)"
+    if ! wait_window "$w" 60 >/dev/null; then
+        leave_note "no window named \"$w\" appeared (see $(basename "$out").log)"
         exit 0
     fi
 done
 measured=$RUN_PID
 if [ -n "$cpu_name" ]; then
-    measured=$(wine_pid "$cpu_name") || { measured=; note "no process named $cpu_name"; }
+    measured=$(wine_pid "$cpu_name") || { measured=; leave_note "no process named $cpu_name"; }
 fi
 sleep 1
 # shellcheck disable=SC2086
@@ -125,13 +109,13 @@ sleep 1
 
 width=${picture%x*} height=${picture#*x}
 # A shot taken while the screen is half updated cannot be read: take it again.
-shoot() { # <shot file>
+read_panel() { # <shot file>
     local try when ticks reading
     for try in 1 2 3; do
         when=$(date +%s%3N)
         ticks=0
         [ -n "$measured" ] && ticks=$(cpu_ticks "$measured")
-        import -window root "png24:$1" 2>/dev/null || continue
+        shoot root "$1" || continue
         [ -n "$crop" ] && convert "$1" -crop "$crop" +repage -sample "$picture!" "png24:$1"
         reading=$("$panel" "$1" "$width" "$height" 2>>"$out.panel.log") || continue
         echo "$when $reading ${ticks:-0}" | awk '{ print $1, $2, $3, $NF }'
@@ -140,9 +124,9 @@ shoot() { # <shot file>
 }
 for i in $(seq "$shots"); do
     sleep 1.5
-    shoot "$out.shot-$i.png" >>"$out.rates"
+    read_panel "$out.shot-$i.png" >>"$out.rates"
 done
 [ -n "$measured" ] && awk '/^VmRSS|^VmHWM/ { print $1, $2 }' "/proc/$measured/status" >"$out.memory" 2>/dev/null
-[ -s "$out.rates" ] || note "the panel could not be read (see $(basename "$out").panel.log)"
+[ -s "$out.rates" ] || leave_note "the panel could not be read (see $(basename "$out").panel.log)"
 xdotool key Escape
 sleep 1
