@@ -12,6 +12,7 @@ namespace {
 
 uint32_t HostId = 0;
 bool HostGone = false;
+bool DestroySeen = false;
 XErrorHandler OtherErrors = nullptr;
 
 bool XFailed = false;
@@ -72,7 +73,7 @@ int LeaveInputToHost(void*, SDL_Event* event) {
                event->window.event != SDL_WINDOWEVENT_FOCUS_LOST;
     case SDL_SYSWMEVENT: {
         const XEvent& x = event->syswm.msg->msg.x11.event;
-        if (x.type == DestroyNotify && x.xdestroywindow.window == HostId) HostGone = true;
+        if (x.type == DestroyNotify && x.xdestroywindow.window == HostId) HostGone = DestroySeen = true;
         return 0;
     }
     default: return 1;
@@ -127,5 +128,7 @@ SDL_Window* Adopt() {
 }
 
 bool Gone() { return HostGone; }
+
+bool GoneUnannounced() { return HostGone && !DestroySeen; }
 
 }  // namespace hostwin

@@ -23,4 +23,9 @@ SDL_Window* Adopt();
 // server's answers to our drawing show.
 bool Gone();
 
+// Gone, and its DestroyNotify not among the events read since. The server
+// sends it before the error of any drawing that follows, so once the events
+// are read this means the notification never came.
+bool GoneUnannounced();
+
 }  // namespace hostwin

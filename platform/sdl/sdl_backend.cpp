@@ -225,6 +225,8 @@ void bk_PumpEvents() {
     // away: there is nothing left to draw in.
     bool hostEnds = !HostEndSeen && hostwin::Gone();
     HostEndSeen = HostEndSeen || hostEnds;
+    if (hostEnds && hostwin::GoneUnannounced())
+        SDL_Log("the host window went away without its DestroyNotify; ending on a failed drawing");
     if ((sdlsession::HangUpRequested() || hostEnds) && !closing) win_PostInput(WM_CLOSE, 0, 0);
     if (DisplayOpen && !ScreenCurrent) Show();
 }

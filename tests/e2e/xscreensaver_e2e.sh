@@ -225,8 +225,14 @@ done
 stop_host
 
 # --- the host destroys its window under it, as the settings' preview does ----
-for presenter in surface texture; do
-    name="destroyed-$presenter"
+# While frames are under way, and while the program is stopped, so that what
+# it reads first on waking is the window's DestroyNotify and it draws nothing
+# more. Ending on a failed drawing instead, without the notification, it says
+# so on stderr.
+for run in surface:drawing texture:drawing surface:stopped texture:stopped; do
+    presenter=${run%:*} while=${run#*:}
+    name="destroyed-$presenter-$while"
+    presenter="$presenter, $while"
     start_host "host-$name"
     if [ -z "$host" ]; then
         fail "$presenter: no host window: $(head -c 300 "$WORK/host-$name.txt")"
@@ -234,10 +240,15 @@ for presenter in surface texture; do
         continue
     fi
     xdotool mousemove 100 100
-    start_app "$name" "$host" "$presenter"
+    start_app "$name" "$host" "${run%:*}"
     sleep 2  # frames under way
     if kill -0 "$APP_PID" 2>/dev/null; then
+        [ "$while" = stopped ] && kill -STOP "$APP_PID"
         kill -USR1 "$HOST_PID"  # XDestroyWindow, the connection staying
+        if [ "$while" = stopped ]; then
+            for i in $(seq 50); do xwininfo -id "$host" >/dev/null 2>&1 || break; sleep 0.1; done
+            kill -CONT "$APP_PID"
+        fi
         if gone_within "$APP_PID" 1; then
             wait "$APP_PID"
             rc=$?
@@ -251,8 +262,9 @@ for presenter in surface texture; do
         fi
     else
         wait "$APP_PID"
+        rc=$?
         APP_PID=
-        fail "$presenter: it ended before its host window did: $(head -c 300 "$WORK/$name.err")"
+        fail "$presenter: it ended before its host window did, exit code $rc: $(head -c 300 "$WORK/$name.err")"
     fi
     stop_host
 done
