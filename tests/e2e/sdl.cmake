@@ -9,7 +9,7 @@ if(TARGET velkaro)
     endif()
     add_test(NAME ${name}
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sdl_e2e.sh $<TARGET_FILE:velkaro> ${CMAKE_CURRENT_BINARY_DIR}/${name})
-    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180 LABELS "sdl;e2e")
     if(NOT presenter STREQUAL "auto")
       set_tests_properties(${name} PROPERTIES ENVIRONMENT VELKARO_PRESENTER=${presenter})
     endif()
@@ -22,5 +22,5 @@ if(TARGET velkaro AND VELKARO_TOOLS)
   add_test(NAME sdl_wm_e2e
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sdl_wm_e2e.sh $<TARGET_FILE:velkaro> $<TARGET_FILE:velkaro-panel>
             ${CMAKE_CURRENT_BINARY_DIR}/sdl_wm_e2e)
-  set_tests_properties(sdl_wm_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  set_tests_properties(sdl_wm_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS "sdl;e2e")
 endif()
