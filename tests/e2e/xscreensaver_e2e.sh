@@ -171,10 +171,11 @@ stop_app() {
     APP_PID=
 }
 
-# Starts a host window like the settings' preview at 200,150, 400x300, as
-# HOST_PID; sets host to its id, empty when it did not appear.
+# Starts a host window like the settings' preview at 200,150, 400x300
+# (SIGUSR2 makes it 560x360), as HOST_PID; sets host to its id, empty when
+# it did not appear.
 start_host() {
-    python3 "$HERE/host_window.py" 200 150 400 300 >"$WORK/$1.txt" 2>&1 &
+    python3 "$HERE/host_window.py" 200 150 400 300 560 360 >"$WORK/$1.txt" 2>&1 &
     HOST_PID=$!
     for i in $(seq 100); do  # Python may be slow to start on a busy machine
         [ -s "$WORK/$1.txt" ] && break
@@ -223,6 +224,28 @@ for presenter in surface texture dri; do
 done
 [[ "$host" == 0x* ]] || fail "no host window: $(head -c 300 "$WORK/host.txt")"
 stop_host
+
+# --- the host resizes its window: the picture follows, 4:3 between bars -------
+for presenter in surface texture; do
+    name="resized-$presenter"
+    start_host "host-$name"
+    if [ -z "$host" ]; then
+        fail "$presenter: no host window: $(head -c 300 "$WORK/host-$name.txt")"
+        stop_host
+        continue
+    fi
+    xdotool mousemove 100 100
+    start_app "$name" "$host" "$presenter"
+    sleep 2
+    kill -USR2 "$HOST_PID"
+    sleep 1
+    shot "$name" hosted 200 150 560 360 &&
+        pass "$presenter: the host window grown to 560x360: the whole picture in it, scaled anew" ||
+        fail "$presenter: picture after the host window grew (see $WORK/$name.ppm, $(head -c 200 "$WORK/$name.err"))"
+    stop_app
+    [ "$APP_RC" = 0 ] || fail "$presenter: resized host: exit code $APP_RC"
+    stop_host
+done
 
 # --- the host destroys its window under it, as the settings' preview does ----
 # While frames are under way, and while the program is stopped, so that what
