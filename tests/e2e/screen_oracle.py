@@ -16,6 +16,8 @@ shell scripts (pictures are PNG or binary PPM; geometry is WxH+X+Y):
   screen_oracle.py same-background A B W H   two shots of style 1 at W x H
       agree wherever no card can be and differ by no more than their cards
   screen_oracle.py expected STYLE W H OUT.png
+  screen_oracle.py sample SHOT CROP W H OUT.png   the picture of W x H that
+      the screen shows scaled in CROP, read back
 
 Prints what it found; exits 1 when a check fails, 2 on a usage error.
 """
@@ -374,6 +376,9 @@ def main(argv):
             return 0
         elif what == "same-background" and len(args) == 4:
             ok, text = same_background(Image.read(args[0]), Image.read(args[1]), int(args[2]), int(args[3]))
+        elif what == "sample" and len(args) == 5:
+            Image.read(args[0]).sampled(geometry(args[1]), int(args[2]), int(args[3])).write(args[4])
+            return 0
         elif what == "expected" and len(args) == 4:
             background(*(int(v) for v in args[:3])).write(args[3])
             return 0

@@ -116,7 +116,7 @@ read_panel() { # <shot file>
         ticks=0
         [ -n "$measured" ] && ticks=$(cpu_ticks "$measured")
         shoot root "$1" || continue
-        [ -n "$crop" ] && convert "$1" -crop "$crop" +repage -sample "$picture!" "png24:$1"
+        [ -n "$crop" ] && python3 "$ORACLE" sample "$1" "$crop" "$width" "$height" "$1"
         reading=$("$panel" "$1" "$width" "$height" 2>>"$out.panel.log") || continue
         echo "$when $reading ${ticks:-0}" | awk '{ print $1, $2, $3, $NF }'
         return 0
