@@ -190,6 +190,19 @@ stop_host() {
     HOST_PID=
 }
 
+# A host window of its own and the program in it, with the presenter $2;
+# output in files named $1. Fails, with the check failed, without the window.
+start_hosted_app() {
+    start_host "host-$1"
+    if [ -z "$host" ]; then
+        fail "$1: no host window: $(head -c 300 "$WORK/host-$1.txt")"
+        stop_host
+        return 1
+    fi
+    xdotool mousemove 100 100
+    start_app "$1" "$host" "$2"
+}
+
 # --- a small window of someone else's, as the settings' preview is ------------
 start_host host
 # Each presenter: the texture one needs the window fit for OpenGL, and the
@@ -228,14 +241,7 @@ stop_host
 # --- the host resizes its window: the picture follows, 4:3 between bars -------
 for presenter in surface texture; do
     name="resized-$presenter"
-    start_host "host-$name"
-    if [ -z "$host" ]; then
-        fail "$presenter: no host window: $(head -c 300 "$WORK/host-$name.txt")"
-        stop_host
-        continue
-    fi
-    xdotool mousemove 100 100
-    start_app "$name" "$host" "$presenter"
+    start_hosted_app "$name" "$presenter" || continue
     sleep 2
     kill -USR2 "$HOST_PID"
     sleep 1
@@ -255,15 +261,8 @@ done
 for run in surface:drawing texture:drawing surface:stopped texture:stopped; do
     presenter=${run%:*} while=${run#*:}
     name="destroyed-$presenter-$while"
+    start_hosted_app "$name" "$presenter" || continue
     presenter="$presenter, $while"
-    start_host "host-$name"
-    if [ -z "$host" ]; then
-        fail "$presenter: no host window: $(head -c 300 "$WORK/host-$name.txt")"
-        stop_host
-        continue
-    fi
-    xdotool mousemove 100 100
-    start_app "$name" "$host" "${run%:*}"
     sleep 2  # frames under way
     if kill -0 "$APP_PID" 2>/dev/null; then
         [ "$while" = stopped ] && kill -STOP "$APP_PID"
