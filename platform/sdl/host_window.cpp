@@ -80,9 +80,11 @@ int LeaveInputToHost(void*, SDL_Event* event) {
     }
 }
 
-// SDL asks for no events of a window it did not make; its destruction is
-// the one we need.
-void WatchDestruction(SDL_Window* window) {
+// SDL asks for no events of a window it did not make. We need its
+// destruction, its new size, and its exposure: the host may hide the window
+// or lay another over it, and what shows again is its background until the
+// whole picture is sent anew.
+void WatchHostEvents(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     auto attributes = sdlxlib::Find<Status (*)(Display*, Window, XWindowAttributes*)>("XGetWindowAttributes");
@@ -94,7 +96,7 @@ void WatchDestruction(SDL_Window* window) {
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     XWindowAttributes found;
     long mask = attributes(info.info.x11.display, HostId, &found) ? found.your_event_mask : 0;
-    select(info.info.x11.display, HostId, mask | StructureNotifyMask);
+    select(info.info.x11.display, HostId, mask | StructureNotifyMask | ExposureMask);
     OtherErrors = handle(OnXError);
 }
 
@@ -123,7 +125,7 @@ SDL_Window* Adopt() {
     }
     HostId = id;
     SDL_SetEventFilter(LeaveInputToHost, nullptr);
-    WatchDestruction(window);
+    WatchHostEvents(window);
     return window;
 }
 

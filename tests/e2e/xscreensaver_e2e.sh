@@ -229,6 +229,14 @@ for presenter in surface texture dri; do
     sleep 0.5
     kill -0 "$APP_PID" 2>/dev/null && pass "$presenter: mouse moves over the host window leave it running" ||
         fail "$presenter: a mouse move over the host window ended it"
+    # Shown again, the window holds its background until the picture is sent whole.
+    xdotool windowunmap "$host"
+    sleep 0.3
+    xdotool windowmap "$host"
+    sleep 1
+    shot "$name-shown-again" hosted 200 150 400 300 &&
+        pass "$presenter: the host window hidden and shown again: the whole picture again" ||
+        fail "$presenter: picture after the host window was shown again (see $WORK/$name-shown-again.ppm)"
     stop_app
     [ "$APP_RC" = 0 ] && pass "$presenter: SIGTERM ends it with exit code 0" ||
         fail "$presenter: SIGTERM in the host window: exit code $APP_RC"
