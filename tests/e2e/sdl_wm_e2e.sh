@@ -2,7 +2,8 @@
 # velkaro over SDL2 under a window manager (openbox in Xvfb): the window
 # covers the screen, drawing stops while another window has the focus and
 # goes on when it comes back, and the manager's close request ends it. The
-# frame total is read from screenshots of the counter panel (velkaro-panel).
+# frame total is read from screenshots of the counter panel (velkaro-panel),
+# and Alt let go in another window is not held for the program.
 #
 #   sdl_wm_e2e.sh <velkaro binary> <velkaro-panel binary> <work folder>
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -10,8 +11,8 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 e2e_start 3 "<velkaro binary> <velkaro-panel binary> <work folder>" "$@"
 BIN=$(realpath "$1")
 PANEL=$(realpath "$2")
-need_tools "xvfb, openbox, wmctrl, x11-utils, xdotool, imagemagick" \
-    Xvfb openbox wmctrl xmessage xwininfo xdotool import xdpyinfo
+need_tools "xvfb, openbox, wmctrl, x11-utils, xdotool, imagemagick, python3" \
+    Xvfb openbox wmctrl xmessage xwininfo xdotool import xdpyinfo python3
 
 XVFB_PID= WM_PID= APP_PID= OTHER_PID=
 session_pids APP_PID OTHER_PID WM_PID XVFB_PID
@@ -90,10 +91,13 @@ xdotool key b
 sleep 0.5
 check_totals goes "the panel's total goes on while the program has the focus"
 
-# Top left, clear of the panel and of the parked cursor.
+# Top left, clear of the panel and of the parked cursor. Alt goes down
+# here and up in the other window: the program must not keep it held.
 xmessage -geometry +0+0 "another window" >/dev/null 2>&1 &
 OTHER_PID=$!
+xdotool keydown alt
 if other=$(wait_window '^xmessage$' 5) && wmctrl -i -a "$other" && wait_focus "$other"; then
+    xdotool keyup alt
     sleep 0.3
     check_totals stops "the panel's total stops while an xmessage window has the focus"
 else
@@ -103,6 +107,15 @@ fi
 if wmctrl -a Velkaro && wait_focus "$app"; then
     sleep 0.3
     check_totals goes "after wmctrl -a Velkaro the total goes on"
+    xdotool key b
+    for _ in $(seq 10); do
+        shoot root "$WORK/after-focus.png"
+        result=$(python3 "$HERE/screen_oracle.py" screen "$WORK/after-focus.png" 2 800 600) && ok=yes || ok=no
+        [ $ok = yes ] && break
+        sleep 0.5
+    done
+    [ $ok = yes ] && pass "Alt released in another window: B back in the program is a plain key (style 2: $result)" ||
+        fail "B after Alt was released in another window: not style 2: $result (see $WORK/after-focus.png)"
 else
     fail "wmctrl -a Velkaro did not give it the focus"
 fi
