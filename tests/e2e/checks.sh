@@ -8,8 +8,8 @@
 #                         number <count> (or <min> to <max>); the last is the
 #                         work folder, made empty (--keep: kept) with run/
 #                         inside, as WORK; then session_start.
-#   session_start         ends the session's processes (session_end) on exit
-#                         and on INT/TERM
+#   session_start         ends the session's processes (session_end) on exit, before
+#                         an EXIT trap set earlier, and on INT/TERM
 #   need_tools <Debian packages> <tool>...   skips the script (77) when a tool is missing
 #   skip_script <reason>  the whole script cannot run here: SKIP and exit 77
 #   pass <text>, fail <text>, skip <text>    one check (skip: one that cannot run here)
@@ -89,9 +89,17 @@ e2e_start() {
     session_start
 }
 
-# The session's processes end with the script, however it ends.
+# The session's processes end with the script, however it ends; a clean-up
+# the script set before runs after.
 session_start() {
-    trap session_end EXIT
+    local before
+    before=$(trap -p EXIT)
+    if [ -n "$before" ]; then
+        eval "set -- $before"
+        [[ "$3" == session_end* ]] || trap "session_end; $3" EXIT
+    else
+        trap session_end EXIT
+    fi
     trap 'exit 130' INT TERM
 }
 
