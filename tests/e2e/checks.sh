@@ -3,11 +3,10 @@
 # session's processes ended by PID, and the X helpers. Sourcing it turns on
 # `set -u` and defines functions only; e2e_start sets the session up.
 #
-#   e2e_start [--keep] <count>|<min>-<max> <usage> "$@"
-#                         exits with 2 and the usage unless the arguments
-#                         number <count> (or <min> to <max>); the last is the
-#                         work folder, made empty (--keep: kept) with run/
-#                         inside, as WORK; then session_start.
+#   e2e_start <count> <usage> "$@"
+#                         exits with 2 and the usage unless there are <count>
+#                         arguments; the last is the work folder, made empty
+#                         with run/ inside, as WORK; then session_start.
 #   session_start         ends the session's processes (session_end) on exit, before
 #                         an EXIT trap set earlier, and on INT/TERM
 #   need_tools <Debian packages> <tool>...   skips the script (77) when a tool is missing
@@ -74,17 +73,14 @@ session_end() {
 }
 
 e2e_start() {
-    local keep=
-    [ "$1" = --keep ] && { keep=1; shift; }
     local count=$1 usage=$2
     shift 2
-    local least=${count%-*} most=${count#*-}
-    if [ $# -lt "$least" ] || [ $# -gt "$most" ]; then
+    if [ $# -ne "$count" ]; then
         echo "usage: $0 $usage" >&2
         exit 2
     fi
     WORK=$(realpath -m "${!#}")
-    [ -n "$keep" ] || rm -rf "$WORK"
+    rm -rf "$WORK"
     mkdir -p "$WORK/run"
     session_start
 }
