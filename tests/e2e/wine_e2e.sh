@@ -46,7 +46,6 @@ if [ -n "$SCR" ] && [ ! -f "$SCR" ]; then
     finish
 fi
 
-session_start
 
 wine_session_start 1024x768x24
 

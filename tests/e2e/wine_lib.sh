@@ -1,8 +1,8 @@
 # Sourced by the Wine end-to-end scripts and benchmarks after checks.sh:
 # Wine's set-up, running a Windows program under Wine and reading the screen
 # by the picture's rules (screen_oracle.py). The caller sets WORK and EXE
-# (the default program) and calls session_start; the session's Wine server
-# and processes end with it.
+# (the default program); wine_session_start begins the session, whose Wine
+# server and processes end with the script.
 
 WINE_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ORACLE="$WINE_LIB_DIR/screen_oracle.py"
@@ -33,6 +33,7 @@ wine_env() { # <prefix>
 # Windows names it). Ends the script with 1 when the server or the prefix
 # cannot be had.
 wine_session_start() { # <WxHxD> | --server <function: pid variable, display variable, log file>
+    session_start
     wine_env "$WORK/prefix"
     local display started
     if [ "$1" = --server ]; then

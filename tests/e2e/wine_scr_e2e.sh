@@ -40,7 +40,6 @@ done
 
 HOST_PID=
 session_pids HOST_PID
-session_start
 
 SW=1200 SH=700
 wine_session_start ${SW}x${SH}x24

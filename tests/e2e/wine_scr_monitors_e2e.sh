@@ -34,7 +34,6 @@ if [ ! -f "$SCR" ]; then
 fi
 
 source "$HERE/xorg_monitors.sh"
-session_start
 
 wine_session_start --server xorg_two_monitors_start
 set_virtual_desktop off
