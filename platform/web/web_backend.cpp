@@ -25,13 +25,26 @@ EM_JS(void, web_CanvasSize, (int* size), {
     HEAP32[size >> 2] = s[0];
     HEAP32[(size >> 2) + 1] = s[1];
 });
-// One input event: its kind (0: none left), numbers and a KeyboardEvent.code.
-EM_JS(int, web_TakeEvent, (int* fields, char* code, int codeSize), {
+// The page's events are objects with a `type` and named numbers. Their one
+// layout: the kinds by type name, the numbers read into fields by name.
+#define WEB_EVENT_KINDS(K) \
+    K(KeyDown, keydown) K(KeyUp, keyup) K(PointerMove, pointermove) K(Tap, tap) K(Layout, layout) \
+    K(Focus, focus) K(Visibility, visibility) K(Close, close)
+#define WEB_EVENT_FIELDS(F)                                                                              \
+    F(X, x) F(Y, y) F(Unit, unit) F(ViewCount, view) F(Buttons, buttons) F(Shift, shift) F(Ctrl, ctrl) \
+    F(Repeat, repeat) F(Key, key) F(On, on)
+
+// The next event's kind (0 for a type this back end does not know, -1 when
+// none is left), its fields and its KeyboardEvent.code.
+EM_JS(int, web_TakeEvent, (const char* types, const char* names, double* fields, char* code, int codeSize), {
     const e = Module.host.takeEvent();
-    if (!e) return 0;
-    for (let i = 0; i < 6; ++i) HEAP32[(fields >> 2) + i] = e.fields[i] || 0;
+    if (!e) return -1;
+    if (!Module.eventLayout)
+        Module.eventLayout = { types: UTF8ToString(types).trim().split(' '),
+                              names: UTF8ToString(names).trim().split(' ') };
+    Module.eventLayout.names.forEach((n, i) => { HEAPF64[(fields >> 3) + i] = Number(e[n]) || 0; });
     stringToUTF8(e.code || "", code, codeSize);
-    return e.kind;
+    return Module.eventLayout.types.indexOf(e.type) + 1;
 });
 EM_JS(void, web_Put, (const uint8_t* rgba, int width, int height, int x, int y, int w, int h), {
     Module.host.put(HEAPU8, rgba, width, height, x, y, w, h);
@@ -49,7 +62,14 @@ EM_ASYNC_JS(int, web_MessageBox, (const char* text, const char* caption), {
 
 namespace {
 
-enum EventKind { KeyDown = 1, KeyUp = 2, MouseMove = 3, Resize = 4, Focus = 5, Close = 6 };
+#define WEB_KIND(kind, type) kind,
+#define WEB_TYPE(kind, type) #type " "
+#define WEB_FIELD(field, name) field,
+#define WEB_NAME(field, name) #name " "
+enum EventKind { NoKind, WEB_EVENT_KINDS(WEB_KIND) };
+enum EventField { WEB_EVENT_FIELDS(WEB_FIELD) FieldCount };
+constexpr char EventTypes[] = WEB_EVENT_KINDS(WEB_TYPE);
+constexpr char EventFields[] = WEB_EVENT_FIELDS(WEB_NAME);
 
 // Virtual time for tests: each flip and the empty poll before it make one
 // frame period, as velkaro-capture counts them.
@@ -69,8 +89,10 @@ std::vector<uint32_t> Canvas;  // RGBA, as ImageData holds it
 uint32_t Colours[256];
 int IdleRun;  // empty polls since the last yield
 
-unsigned Mods;
-webinput::Mouse Mouse;
+webinput::Page Page;
+webinput::Pointer Pointer;
+
+webinput::View CurrentView() { return {Place, PictureWidth, PictureHeight, CanvasWidth, CanvasHeight}; }
 
 bool Virtual() {
     if (VirtualFrame < 0) VirtualFrame = web_VirtualFrameMicros();
@@ -111,7 +133,7 @@ void Relayout() {
     if (CanvasWidth <= 0 || CanvasHeight <= 0) return;
     Canvas.assign(size_t(CanvasWidth) * CanvasHeight, 0xFF000000u);
     Place = screenmap::PictureRect(PictureWidth, PictureHeight, CanvasWidth, CanvasHeight);
-    webinput::MouseNewPicture(Mouse, PictureWidth, PictureHeight);
+    webinput::PointerNewPicture(Pointer, CurrentView());
     if (PictureWidth > 0) {
         ColumnMap.resize(size_t(Place.w));
         RowMap.resize(size_t(Place.h));
@@ -123,13 +145,12 @@ void Relayout() {
 }
 
 void OnKey(bool down, bool repeat, uint32_t codePoint, const char* code) {
-    int scan = webinput::ScanCode(code);
-    Mods = webinput::UpdateModifiers(Mods, scan, down);
-    unsigned vk = inputmap::VirtualKey(scan, webinput::KeyCode(codePoint, scan));
-    if (!vk) return;
-    inputmap::KeyMessage m = inputmap::KeyEventMessage(down, repeat, vk, Mods);
-    win_PostInput(m.message, vk, m.lParam);
+    unsigned vk;
+    inputmap::KeyMessage m;
+    if (webinput::KeyEvent(Page, down, repeat, codePoint, code, &vk, &m)) win_PostInput(m.message, vk, m.lParam);
 }
+
+void PostMouse(int x, int y, uintptr_t keys) { win_PostInput(WM_MOUSEMOVE, keys, MAKELPARAM(x, y)); }
 
 }  // namespace
 
@@ -139,29 +160,30 @@ uint64_t bk_NowMicros() {
 }
 
 void bk_PumpEvents() {
-    int f[6];
+    double f[FieldCount];
     char code[32];
-    while (int kind = web_TakeEvent(f, code, sizeof code)) {
+    for (int kind; (kind = web_TakeEvent(EventTypes, EventFields, f, code, sizeof code)) >= 0;) {
         switch (kind) {
         case KeyDown:
-        case KeyUp: OnKey(kind == KeyDown, f[0] != 0, uint32_t(f[1]), code); break;
-        case MouseMove: {
+        case KeyUp: OnKey(kind == KeyDown, f[Repeat] != 0, uint32_t(f[Key]), code); break;
+        case PointerMove: {
             int px, py;
-            if (!DisplayOpen ||
-                !webinput::MouseMoved(Mouse, Place, PictureWidth, PictureHeight, f[0], f[1], &px, &py))
-                break;
-            win_PostInput(WM_MOUSEMOVE, inputmap::MouseKeyFlags(uint32_t(f[2]), f[3] != 0, f[4] != 0),
-                          MAKELPARAM(px, py));
+            if (DisplayOpen && webinput::PointerMoved(Pointer, CurrentView(), f[X], f[Y], f[Unit], int(f[ViewCount]),
+                                                      &px, &py))
+                PostMouse(px, py, inputmap::MouseKeyFlags(webinput::Buttons(uint32_t(f[Buttons])), f[Shift] != 0, f[Ctrl] != 0));
             break;
         }
-        case Resize:
+        case Tap: {
+            int xs[2], ys[2];
+            int n = DisplayOpen ? webinput::TapMoves(Pointer, CurrentView(), f[X], f[Y], xs, ys) : 0;
+            for (int i = 0; i < n; ++i) PostMouse(xs[i], ys[i], 0);
+            break;
+        }
+        case Layout:
             if (DisplayOpen) Relayout();
             break;
-        case Focus:
-            // Keys let go while the page had no focus never come up.
-            if (!f[0]) Mods = 0;
-            win_SetFocus(f[0] != 0);
-            break;
+        case Focus: win_SetFocus(webinput::FocusChanged(Page, f[On] != 0)); break;
+        case Visibility: win_SetFocus(webinput::VisibilityChanged(Page, f[On] != 0)); break;
         case Close: win_PostInput(WM_CLOSE, 0, 0); break;
         default: break;
         }

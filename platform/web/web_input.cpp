@@ -78,33 +78,124 @@ unsigned UpdateModifiers(unsigned mods, int scanCode, bool down) {
     return down ? mods | bit : mods & ~bit;
 }
 
-bool MouseMoved(Mouse& mouse, const screenmap::PixelRect& rect, int width, int height, int sx, int sy,
-                int* px, int* py) {
-    mouse.screenX = sx;
-    mouse.screenY = sy;
-    if (width <= 0 || height <= 0) return false;
-    screenmap::PictureFromScreen(rect, width, height, sx, sy, px, py);
-    if (mouse.anchored) {
-        int ax, ay;
-        screenmap::PictureFromScreen(rect, width, height, mouse.anchorScreenX, mouse.anchorScreenY, &ax, &ay);
-        *px = Clamp(mouse.anchorPictureX + *px - ax, 0, width - 1);
-        *py = Clamp(mouse.anchorPictureY + *py - ay, 0, height - 1);
+uint32_t Buttons(uint32_t domButtons) {
+    return (domButtons & 1) | (domButtons & 4 ? 2 : 0) | (domButtons & 2 ? 4 : 0);
+}
+
+bool KeyEvent(Page& page, bool down, bool repeat, uint32_t keyCodePoint, const char* code, unsigned* vk,
+              inputmap::KeyMessage* message) {
+    int scan = ScanCode(code);
+    page.mods = UpdateModifiers(page.mods, scan, down);
+    *vk = inputmap::VirtualKey(scan, KeyCode(keyCodePoint, scan));
+    if (!*vk) return false;
+    *message = inputmap::KeyEventMessage(down, repeat, *vk, page.mods);
+    return true;
+}
+
+bool FocusChanged(Page& page, bool focused) {
+    page.focused = focused;
+    if (!focused) page.mods = 0;
+    return page.focused && page.visible;
+}
+
+bool VisibilityChanged(Page& page, bool visible) {
+    page.visible = visible;
+    if (!visible) page.mods = 0;
+    return page.focused && page.visible;
+}
+
+namespace {
+
+double ClampTo(double v, double low, double high) { return v < low ? low : v > high ? high : v; }
+
+// The picture pixel at a canvas position (device pixels, fractional).
+void Sample(const View& view, double x, double y, int* px, int* py) {
+    screenmap::PictureFromScreen(view.place, view.width, view.height, int(x), int(y), px, py);
+}
+
+// The program's position after the cursor moved from `from` to `to`,
+// seen last at `last`: a step of at most one unit never moves it by more
+// than one picture pixel, a wider one goes where the cursor is.
+int Judge(int last, int to, double step, double unit) {
+    if (step <= unit + 1e-9) return to > last ? last + 1 : to < last ? last - 1 : last;
+    return to;
+}
+
+}  // namespace
+
+bool PointerMoved(Pointer& pointer, const View& view, double x, double y, double unit, int viewCount,
+                  int* px, int* py) {
+    if (view.width <= 0 || view.height <= 0 || view.canvasWidth <= 0 || view.canvasHeight <= 0) return false;
+    double dx = 0, dy = 0;
+    if (pointer.placed && viewCount == pointer.view) {
+        dx = x - pointer.lastX;
+        dy = y - pointer.lastY;
     }
-    inputmap::MouseTrack& t = mouse.track;
-    if (t.known && *px == t.x && *py == t.y) return false;
+    if (!pointer.placed && !pointer.track.known) {
+        pointer.cursorX = x;
+        pointer.cursorY = y;
+    }
+    pointer.placed = true;
+    pointer.view = viewCount;
+    pointer.lastX = x;
+    pointer.lastY = y;
+    // A cursor stops at the screen's edges.
+    pointer.cursorX = ClampTo(pointer.cursorX + dx, 0, view.canvasWidth - 1e-6);
+    pointer.cursorY = ClampTo(pointer.cursorY + dy, 0, view.canvasHeight - 1e-6);
+    int mx, my;
+    Sample(view, pointer.cursorX, pointer.cursorY, &mx, &my);
+    inputmap::MouseTrack& t = pointer.track;
+    if (!t.known) {
+        *px = mx;
+        *py = my;
+    } else {
+        *px = Judge(t.x, mx, dx < 0 ? -dx : dx, unit);
+        *py = Judge(t.y, my, dy < 0 ? -dy : dy, unit);
+        if (*px == t.x && *py == t.y) return false;
+    }
     t.known = true;
     t.x = *px;
     t.y = *py;
     return true;
 }
 
-void MouseNewPicture(Mouse& mouse, int width, int height) {
-    if (!mouse.track.known || width <= 0 || height <= 0) return;
-    mouse.anchored = true;
-    mouse.anchorScreenX = mouse.screenX;
-    mouse.anchorScreenY = mouse.screenY;
-    mouse.anchorPictureX = Clamp(mouse.track.x, 0, width - 1);
-    mouse.anchorPictureY = Clamp(mouse.track.y, 0, height - 1);
+void PointerNewPicture(Pointer& pointer, const View& view) {
+    inputmap::MouseTrack& t = pointer.track;
+    if (!t.known || view.width <= 0 || view.height <= 0) return;
+    t.x = Clamp(t.x, 0, view.width - 1);
+    t.y = Clamp(t.y, 0, view.height - 1);
+    int sx, sy;
+    screenmap::ScreenFromPicture(view.place, view.width, view.height, t.x, t.y, &sx, &sy);
+    pointer.cursorX = sx + 0.5;
+    pointer.cursorY = sy + 0.5;
+}
+
+int TapMoves(Pointer& pointer, const View& view, double x, double y, int xs[2], int ys[2]) {
+    if (view.width <= 0 || view.height <= 0) return 0;
+    int mx, my;
+    Sample(view, ClampTo(x, 0, view.canvasWidth - 1e-6), ClampTo(y, 0, view.canvasHeight - 1e-6), &mx, &my);
+    inputmap::MouseTrack& t = pointer.track;
+    int n = 0;
+    if (!t.known) {
+        xs[n] = mx;
+        ys[n++] = my;
+        t.known = true;
+        t.x = mx;
+        t.y = my;
+    }
+    int dx = mx - t.x, dy = my - t.y;
+    if (dx > 1 || dx < -1 || dy > 1 || dy < -1) {
+        xs[n] = mx;
+        ys[n++] = my;
+    } else {
+        // Two pixels away, towards the middle, where there is room.
+        xs[n] = t.x < view.width / 2 ? t.x + 2 : t.x - 2;
+        ys[n++] = t.y;
+    }
+    t.x = xs[n - 1];
+    t.y = ys[n - 1];
+    pointer.placed = false;
+    return n;
 }
 
 }  // namespace webinput
