@@ -108,17 +108,26 @@ namespace {
 
 double ClampTo(double v, double low, double high) { return v < low ? low : v > high ? high : v; }
 
-// The picture pixel at a canvas position (device pixels, fractional).
-void Sample(const View& view, double x, double y, int* px, int* py) {
-    screenmap::PictureFromScreen(view.place, view.width, view.height, int(x), int(y), px, py);
+// Along one axis, the picture pixel under a point of the canvas (device
+// pixels, fractional), and the point in the middle of a picture pixel.
+int PixelAt(double point, int origin, int extent, int size) {
+    double p = (point - origin) * size / extent;
+    return p < 0 ? 0 : p >= size ? size - 1 : int(p);
 }
+double MiddleOf(int pixel, int origin, int extent, int size) { return origin + (pixel + 0.5) * extent / size; }
 
-// The program's position after the cursor moved from `from` to `to`,
-// seen last at `last`: a step of at most one unit never moves it by more
-// than one picture pixel, a wider one goes where the cursor is.
-int Judge(int last, int to, double step, double unit) {
-    if (step <= unit + 1e-9) return to > last ? last + 1 : to < last ? last - 1 : last;
-    return to;
+// The program's position along one axis after the cursor moved `step`
+// device pixels to where picture pixel `to` lies, from `last`: a step of at
+// most one input unit moves it by one pixel at most, a step covering two
+// picture pixels or more by two at least, and only the way the cursor went.
+int Judge(int last, int to, double step, double unit, double pixelsPerDevice, int size) {
+    if (step == 0) return last;
+    int dir = step > 0 ? 1 : -1;
+    double distance = step * dir;
+    if (distance <= unit + 1e-9 || distance * pixelsPerDevice < 2) return (to - last) * dir > 0 ? last + dir : last;
+    if ((to - last) * dir >= 2) return to;
+    int p = last + 2 * dir;
+    return p < 0 ? 0 : p >= size ? size - 1 : p;
 }
 
 }  // namespace
@@ -142,15 +151,15 @@ bool PointerMoved(Pointer& pointer, const View& view, double x, double y, double
     // A cursor stops at the screen's edges.
     pointer.cursorX = ClampTo(pointer.cursorX + dx, 0, view.canvasWidth - 1e-6);
     pointer.cursorY = ClampTo(pointer.cursorY + dy, 0, view.canvasHeight - 1e-6);
-    int mx, my;
-    Sample(view, pointer.cursorX, pointer.cursorY, &mx, &my);
+    int mx = PixelAt(pointer.cursorX, view.place.x, view.place.w, view.width);
+    int my = PixelAt(pointer.cursorY, view.place.y, view.place.h, view.height);
     inputmap::MouseTrack& t = pointer.track;
     if (!t.known) {
         *px = mx;
         *py = my;
     } else {
-        *px = Judge(t.x, mx, dx < 0 ? -dx : dx, unit);
-        *py = Judge(t.y, my, dy < 0 ? -dy : dy, unit);
+        *px = Judge(t.x, mx, dx, unit, double(view.width) / view.place.w, view.width);
+        *py = Judge(t.y, my, dy, unit, double(view.height) / view.place.h, view.height);
         if (*px == t.x && *py == t.y) return false;
     }
     t.known = true;
@@ -164,16 +173,14 @@ void PointerNewPicture(Pointer& pointer, const View& view) {
     if (!t.known || view.width <= 0 || view.height <= 0) return;
     t.x = Clamp(t.x, 0, view.width - 1);
     t.y = Clamp(t.y, 0, view.height - 1);
-    int sx, sy;
-    screenmap::ScreenFromPicture(view.place, view.width, view.height, t.x, t.y, &sx, &sy);
-    pointer.cursorX = sx + 0.5;
-    pointer.cursorY = sy + 0.5;
+    pointer.cursorX = MiddleOf(t.x, view.place.x, view.place.w, view.width);
+    pointer.cursorY = MiddleOf(t.y, view.place.y, view.place.h, view.height);
 }
 
 int TapMoves(Pointer& pointer, const View& view, double x, double y, int xs[2], int ys[2]) {
     if (view.width <= 0 || view.height <= 0) return 0;
-    int mx, my;
-    Sample(view, ClampTo(x, 0, view.canvasWidth - 1e-6), ClampTo(y, 0, view.canvasHeight - 1e-6), &mx, &my);
+    int mx = PixelAt(x, view.place.x, view.place.w, view.width);
+    int my = PixelAt(y, view.place.y, view.place.h, view.height);
     inputmap::MouseTrack& t = pointer.track;
     int n = 0;
     if (!t.known) {
