@@ -5,14 +5,19 @@
 // the module a `host` object; everything here talks to it.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "../portable/backend.h"
 #include "cp1251.h"
-#include "screen_map.h"
+#include "keys.h"
+#include "modes.h"
+#include "pointer.h"
+#include "scaler.h"
 #include "web_input.h"
 
 // --- the page's side ------------------------------------------------------
@@ -28,7 +33,7 @@ EM_JS(void, web_CanvasSize, (int* size), {
 // The page's events are objects with a `type` and named numbers. Their one
 // layout: the kinds by type name, the numbers read into fields by name.
 #define WEB_EVENT_KINDS(K) \
-    K(KeyDown, keydown) K(KeyUp, keyup) K(PointerMove, pointermove) K(Tap, tap) K(Layout, layout) \
+    K(KeyDown, keydown) K(KeyUp, keyup) K(PointerMove, pointermove) K(Tap, tap) K(LayoutChanged, layout) \
     K(Focus, focus) K(Visibility, visibility) K(Close, close)
 #define WEB_EVENT_FIELDS(F)                                                                              \
     F(X, x) F(Y, y) F(Unit, unit) F(ViewCount, view) F(Buttons, buttons) F(Shift, shift) F(Ctrl, ctrl) \
@@ -83,16 +88,16 @@ bool DisplayOpen;
 int CanvasWidth, CanvasHeight;  // device pixels
 std::vector<uint8_t> Picture;   // the picture as last presented
 int PictureWidth, PictureHeight;
-screenmap::PixelRect Place{0, 0, 0, 0};  // the picture's rectangle on the canvas
-std::vector<int> ColumnMap, RowMap;
+scaler::Layout Layout;
 std::vector<uint32_t> Canvas;  // RGBA, as ImageData holds it
 uint32_t Colours[256];
 int IdleRun;  // empty polls since the last yield
 
 webinput::Page Page;
 webinput::Pointer Pointer;
+double PointerUnit = 1;  // one CSS pixel in device pixels, as the last pointer event had it
 
-webinput::View CurrentView() { return {Place, PictureWidth, PictureHeight, CanvasWidth, CanvasHeight}; }
+pointer::Mapping PointerMapping() { return {Layout.place, PictureWidth, PictureHeight, PointerUnit}; }
 
 bool Virtual() {
     if (VirtualFrame < 0) VirtualFrame = web_VirtualFrameMicros();
@@ -100,28 +105,22 @@ bool Virtual() {
 }
 
 void SetColours(const PALETTEENTRY* palette) {
-    for (int i = 0; i < 256; ++i) {
-        uint32_t r = palette ? palette[i].peRed : 0, g = palette ? palette[i].peGreen : 0,
-                 b = palette ? palette[i].peBlue : 0;
-        Colours[i] = 0xFF000000u | b << 16 | g << 8 | r;
-    }
+    if (palette)
+        scaler::BuildLookup(reinterpret_cast<const uint8_t*>(palette), scaler::CanvasRgba, Colours);
+    else
+        std::fill(std::begin(Colours), std::end(Colours), scaler::CanvasRgba.opaque);
 }
 
-void Put(const screenmap::PixelRect& r) {
+scaler::Target CanvasTarget() { return {Canvas.data(), ptrdiff_t(CanvasWidth) * 4}; }
+
+void Put(const scaler::Rect& r) {
     web_Put(reinterpret_cast<const uint8_t*>(Canvas.data()), CanvasWidth, CanvasHeight, r.x, r.y, r.w, r.h);
 }
 
-// Converts picture rectangle (left, top, right, bottom) into the canvas's
-// pixels; returns where they lie on the canvas.
-screenmap::PixelRect Convert(int left, int top, int right, int bottom) {
-    screenmap::PixelRect s =
-        screenmap::ScreenRectOf(Place, PictureWidth, PictureHeight, left, top, right, bottom);
-    for (int y = s.y; y < s.y + s.h; ++y) {
-        const uint8_t* row = &Picture[size_t(RowMap[y - Place.y]) * PictureWidth];
-        uint32_t* out = &Canvas[size_t(y) * CanvasWidth];
-        for (int x = s.x; x < s.x + s.w; ++x) out[x] = Colours[row[ColumnMap[x - Place.x]]];
-    }
-    return s;
+// The picture's rectangle (left, top, right, bottom) onto the canvas;
+// returns where it lies there.
+scaler::Rect Convert(int left, int top, int right, int bottom) {
+    return scaler::Scale32(Layout, Picture.data(), PictureWidth, Colours, CanvasTarget(), left, top, right, bottom);
 }
 
 // The whole canvas again, at its current size: bars and picture.
@@ -131,26 +130,22 @@ void Relayout() {
     CanvasWidth = size[0];
     CanvasHeight = size[1];
     if (CanvasWidth <= 0 || CanvasHeight <= 0) return;
-    Canvas.assign(size_t(CanvasWidth) * CanvasHeight, 0xFF000000u);
-    Place = screenmap::PictureRect(PictureWidth, PictureHeight, CanvasWidth, CanvasHeight);
-    webinput::PointerNewPicture(Pointer, CurrentView());
-    if (PictureWidth > 0) {
-        ColumnMap.resize(size_t(Place.w));
-        RowMap.resize(size_t(Place.h));
-        screenmap::SampleMap(Place.w, PictureWidth, ColumnMap.data());
-        screenmap::SampleMap(Place.h, PictureHeight, RowMap.data());
-        Convert(0, 0, PictureWidth, PictureHeight);
-    }
+    Canvas.assign(size_t(CanvasWidth) * CanvasHeight, scaler::CanvasRgba.opaque);
+    scaler::Relayout(Layout, PictureWidth, PictureHeight, CanvasWidth, CanvasHeight);
+    webinput::PointerNewPicture(Pointer, PointerMapping());
+    if (PictureWidth > 0) Convert(0, 0, PictureWidth, PictureHeight);
     Put({0, 0, CanvasWidth, CanvasHeight});
 }
 
-void OnKey(bool down, bool repeat, uint32_t codePoint, const char* code) {
+void OnKey(bool down, bool repeat, uint32_t character, const char* code) {
     unsigned vk;
-    inputmap::KeyMessage m;
-    if (webinput::KeyEvent(Page, down, repeat, codePoint, code, &vk, &m)) win_PostInput(m.message, vk, m.lParam);
+    keys::KeyMessage m;
+    if (webinput::KeyEvent(Page, down, repeat, character, code, &vk, &m)) win_PostInput(m.message, vk, m.lParam);
 }
 
-void PostMouse(int x, int y, uintptr_t keys) { win_PostInput(WM_MOUSEMOVE, keys, MAKELPARAM(x, y)); }
+void PostMouse(const pointer::Seen& seen, uintptr_t keys) {
+    win_PostInput(WM_MOUSEMOVE, keys, MAKELPARAM(seen.x, seen.y));
+}
 
 }  // namespace
 
@@ -167,19 +162,23 @@ void bk_PumpEvents() {
         case KeyDown:
         case KeyUp: OnKey(kind == KeyDown, f[Repeat] != 0, uint32_t(f[Key]), code); break;
         case PointerMove: {
-            int px, py;
-            if (DisplayOpen && webinput::PointerMoved(Pointer, CurrentView(), f[X], f[Y], f[Unit], int(f[ViewCount]),
-                                                      &px, &py))
-                PostMouse(px, py, inputmap::MouseKeyFlags(webinput::Buttons(uint32_t(f[Buttons])), f[Shift] != 0, f[Ctrl] != 0));
+            if (!DisplayOpen || !(f[Unit] > 0)) break;
+            PointerUnit = f[Unit];
+            pointer::Seen seen = webinput::PointerMoved(Pointer, PointerMapping(), f[X], f[Y], int(f[ViewCount]));
+            if (seen.moved)
+                PostMouse(seen, keys::MouseKeyFlags(webinput::Buttons(unsigned(f[Buttons])), f[Shift] != 0,
+                                                    f[Ctrl] != 0));
             break;
         }
         case Tap: {
-            int xs[2], ys[2];
-            int n = DisplayOpen ? webinput::TapMoves(Pointer, CurrentView(), f[X], f[Y], xs, ys) : 0;
-            for (int i = 0; i < n; ++i) PostMouse(xs[i], ys[i], 0);
+            if (!DisplayOpen || !(f[Unit] > 0)) break;
+            PointerUnit = f[Unit];
+            pointer::Seen moves[2];
+            int n = webinput::TapMoves(Pointer, PointerMapping(), f[X], f[Y], int(f[ViewCount]), moves);
+            for (int i = 0; i < n; ++i) PostMouse(moves[i], 0);
             break;
         }
-        case Layout:
+        case LayoutChanged:
             if (DisplayOpen) Relayout();
             break;
         case Focus: win_SetFocus(webinput::FocusChanged(Page, f[On] != 0)); break;
@@ -217,7 +216,7 @@ bool bk_OpenDisplay() {
 
 void bk_CloseDisplay() { DisplayOpen = false; }
 
-bool bk_ModeOffered(int width, int height) { return screenmap::ModeOffered(width, height); }
+bool bk_ModeOffered(int width, int height) { return modes::IsOffered(width, height); }
 
 bool bk_SetMode(int width, int height) {
     if (!DisplayOpen) return false;
@@ -238,7 +237,7 @@ void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const P
     DamageCopy(damage, pixels, pitch, Picture.data(), width);
     for (int i = 0; i < damage.count; ++i) {
         const DamageRect& r = damage.rects[i];
-        screenmap::PixelRect s = Convert(r.left, r.top, r.right, r.bottom);
+        scaler::Rect s = Convert(r.left, r.top, r.right, r.bottom);
         if (s.w > 0 && s.h > 0) Put(s);
     }
 }

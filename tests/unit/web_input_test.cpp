@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/common/input_map.h"
+#include "platform/common/keys.h"
+#include "platform/common/modes.h"
+#include "platform/common/pointer.h"
+#include "platform/common/scaler.h"
 #include "platform/portable/win_api.h"
 #include "platform/web/web_input.h"
 
@@ -17,8 +20,11 @@ using namespace webinput;
 namespace {
 
 unsigned VirtualKeyOf(const char* code, uint32_t keyCodePoint) {
-    int scan = ScanCode(code);
-    return inputmap::VirtualKey(scan, KeyCode(keyCodePoint, scan));
+    Page page;
+    unsigned vk = 0;
+    keys::KeyMessage m;
+    KeyEvent(page, true, false, keyCodePoint, code, &vk, &m);
+    return vk;
 }
 
 }  // namespace
@@ -100,7 +106,7 @@ TEST(WebInput, ModifiersFollowKeysAndFocus) {
         Page page;
         bool active = true;
         unsigned vk;
-        inputmap::KeyMessage m;
+        keys::KeyMessage m;
         for (const Step& step : c.before) {
             switch (step.what) {
             case S::Down:
@@ -126,7 +132,7 @@ TEST(WebInput, DomButtonsBecomeMouseKeyFlags) {
         uintptr_t flags;
     } cases[] = {{0, 0}, {1, 0x01}, {2, 0x02}, {4, 0x10}, {7, 0x13}};
     for (const auto& c : cases)
-        EXPECT_EQ(inputmap::MouseKeyFlags(Buttons(c.dom), false, false), c.flags) << "DOM buttons " << c.dom;
+        EXPECT_EQ(keys::MouseKeyFlags(Buttons(c.dom), false, false), c.flags) << "DOM buttons " << c.dom;
 }
 
 // --- the pointer ---------------------------------------------------------
@@ -137,32 +143,27 @@ struct Screen {
     const char* name;
     int cssWidth, cssHeight;
     double ratio;
-    int mode;  // index into screenmap::OfferedModes
+    int mode;  // index into modes::Offered
 };
 
-View ViewOf(const Screen& s) {
-    View v;
-    v.canvasWidth = int(s.cssWidth * s.ratio + 0.5);
-    v.canvasHeight = int(s.cssHeight * s.ratio + 0.5);
-    v.width = screenmap::OfferedModes[s.mode].width;
-    v.height = screenmap::OfferedModes[s.mode].height;
-    v.place = screenmap::PictureRect(v.width, v.height, v.canvasWidth, v.canvasHeight);
-    return v;
+pointer::Mapping MappingOf(const Screen& s) {
+    int canvasWidth = int(s.cssWidth * s.ratio + 0.5), canvasHeight = int(s.cssHeight * s.ratio + 0.5);
+    int width = modes::Offered[s.mode].width, height = modes::Offered[s.mode].height;
+    return {scaler::PictureRect(width, height, canvasWidth, canvasHeight), width, height, s.ratio};
 }
 
 // Moves the pointer to CSS pixel (cssX, cssY); posts are counted.
 struct Driver {
     Pointer pointer;
-    View view;
-    double ratio;
-    int layouts = 0;
+    pointer::Mapping mapping;
+    int view = 0;
     int x = -1, y = -1;  // the position last posted
     int posts = 0;
     bool To(double cssX, double cssY) {
-        int px, py;
-        if (!PointerMoved(pointer, view, cssX * ratio, cssY * ratio, ratio, layouts, &px, &py)) return false;
-        x = px;
-        y = py;
+        pointer::Seen seen = PointerMoved(pointer, mapping, cssX * mapping.unit, cssY * mapping.unit, view);
+        if (!seen.moved) return false;
+        x = seen.x;
+        y = seen.y;
         ++posts;
         return true;
     }
@@ -181,8 +182,8 @@ const Screen Screens[] = {
 
 TEST(WebInput, OneCssPixelStepsNeverJumpAndTwoPixelMovesDo) {
     for (const Screen& s : Screens) {
-        Driver d{{}, ViewOf(s), s.ratio};
-        const View& v = d.view;
+        Driver d{{}, MappingOf(s)};
+        const pointer::Mapping& v = d.mapping;
         // Across the whole window, along each axis, one CSS pixel at a time.
         for (int axis = 0; axis < 2; ++axis) {
             int extent = axis == 0 ? s.cssWidth : s.cssHeight;
@@ -228,36 +229,34 @@ TEST(WebInput, AJumpAfterManySmallStepsStillEndsIt) {
     // Shown smaller than its mode, small steps lag behind the pointer; a
     // jump back towards where the program saw it last must still jump.
     for (const Screen& s : Screens) {
-        Driver d{{}, ViewOf(s), s.ratio};
+        Driver d{{}, MappingOf(s)};
         double y = s.cssHeight / 2.0;
         d.To(0, y);
         for (int c = 1; c < s.cssWidth / 2; ++c) d.To(c, y);
         int lx = d.x;
-        double twoPixels = 2.0 * d.view.place.w / d.view.width / s.ratio;
+        double twoPixels = 2.0 * d.mapping.place.w / d.mapping.width / s.ratio;
         d.To(s.cssWidth / 2 - 1 - std::max(std::ceil(twoPixels), 2.0), y);
         EXPECT_LE(d.x, lx - 2) << s.name;
     }
 }
 
 // An 800x600 canvas at 1:1, the picture filling it.
-View Full(int width, int height) {
-    return {screenmap::PictureRect(width, height, 800, 600), width, height, 800, 600};
-}
+pointer::Mapping Full(int width, int height) { return {scaler::PictureRect(width, height, 800, 600), width, height, 1}; }
 
 TEST(WebInput, ANewPictureKeepsTheCursorOnItsPixel) {
     // At (100, 100) of 800x600, then 640x480 on the same canvas: a step
     // right moves on from (100, 100), not from the pixel that screen point
     // shows in the new picture (80, 80).
-    Driver d{{}, Full(800, 600), 1};
-    d.To(100.5, 100.5);
+    Driver d{{}, Full(800, 600)};
+    d.To(100, 100);
     ASSERT_EQ(d.x, 100);
-    d.view = Full(640, 480);
-    PointerNewPicture(d.pointer, d.view);
-    d.To(101.5, 100.5);
+    d.mapping = Full(640, 480);
+    PointerNewPicture(d.pointer, d.mapping);
+    d.To(101, 100);
     EXPECT_EQ(d.x, 101);
     EXPECT_EQ(d.y, 100);
     // Steps go on from there at the new scale: 1.25 screen pixels a column.
-    for (int i = 0; i < 10; ++i) d.To(102.5 + i, 100.5);
+    for (int i = 0; i < 10; ++i) d.To(102 + i, 100);
     EXPECT_EQ(d.x, 109);
 }
 
@@ -265,15 +264,15 @@ TEST(WebInput, ASmallerModeClampsTheCursorAndLosesNoMoveBack) {
     // At (700, 500) of 800x600, then 320x200 (stretched over the same
     // canvas): the cursor stands on (319, 199); pushed further right it
     // stays there, and one step back is seen at once.
-    Driver d{{}, Full(800, 600), 1};
-    d.To(700.5, 500.5);
-    d.view = Full(320, 200);
-    PointerNewPicture(d.pointer, d.view);
+    Driver d{{}, Full(800, 600)};
+    d.To(700, 500);
+    d.mapping = Full(320, 200);
+    PointerNewPicture(d.pointer, d.mapping);
     // The program saw (700, 500) last; as on Windows, where the cursor is
     // clamped into the smaller screen, its next move is a jump.
-    for (int i = 1; i <= 40; ++i) d.To(700.5 + i, 500.5);
+    for (int i = 1; i <= 40; ++i) d.To(700 + i, 500);
     EXPECT_EQ(d.posts, 1) << "no move invented while pushed against the edge (at " << d.x << ")";
-    for (int i = 1; i <= 3; ++i) d.To(740.5 - i, 500.5);
+    for (int i = 1; i <= 3; ++i) d.To(740 - i, 500);
     EXPECT_EQ(d.posts, 2);
     EXPECT_EQ(d.x, 318);
     EXPECT_EQ(d.y, 199);
@@ -295,13 +294,13 @@ TEST(WebInput, ALayoutChangeBetweenTwoStepsIsNoJump) {
         {"ratio 1 to 1.5 (zoom)", 1, 1200, 700, 800, 467, -400, -233},
     };
     for (const auto& c : cases) {
-        Driver d{{}, ViewOf({c.name, c.beforeW, c.beforeH, c.ratio, 6}), c.ratio};
+        Driver d{{}, MappingOf({c.name, c.beforeW, c.beforeH, c.ratio, 6})};
         d.To(500, 300);
         d.To(501, 300);
         int lx = d.x, ly = d.y;
-        d.view = ViewOf({c.name, c.afterW, c.afterH, c.ratio, 6});
-        PointerNewPicture(d.pointer, d.view);
-        ++d.layouts;
+        d.mapping = MappingOf({c.name, c.afterW, c.afterH, c.ratio, 6});
+        PointerNewPicture(d.pointer, d.mapping);
+        ++d.view;
         d.To(501 + c.shiftX, 300 + c.shiftY);  // the pointer has not moved
         EXPECT_EQ(d.x, lx) << c.name;
         EXPECT_EQ(d.y, ly) << c.name;
@@ -314,28 +313,31 @@ TEST(WebInput, ALayoutChangeBetweenTwoStepsIsNoJump) {
 }
 
 TEST(WebInput, ATapIsAJump) {
+    // 800x600 filling an 800x600 canvas at 1:1; the second move of a tap
+    // goes three pixels (two pixels' worth and one unit) towards the middle.
     const struct {
         const char* name;
         bool moved;
-        double mx, my;  // the mouse before, CSS pixels (when moved)
-        double tx, ty;  // the tap
+        int mx, my;  // the mouse before (when moved)
+        int tx, ty;  // the tap
         std::vector<std::pair<int, int>> posts;
     } cases[] = {
-        {"first input", false, 0, 0, 100.5, 100.5, {{100, 100}, {102, 100}}},
-        {"first input, right half", false, 0, 0, 700.5, 100.5, {{700, 100}, {698, 100}}},
-        {"where the mouse is", true, 300.5, 200.5, 300.5, 200.5, {{302, 200}}},
-        {"one pixel away", true, 300.5, 200.5, 301.5, 201.5, {{302, 200}}},
-        {"far away", true, 300.5, 200.5, 50.5, 500.5, {{50, 500}}},
+        {"first input", false, 0, 0, 100, 100, {{100, 100}, {103, 100}}},
+        {"first input, right half", false, 0, 0, 700, 100, {{700, 100}, {697, 100}}},
+        {"where the mouse is", true, 300, 200, 300, 200, {{303, 200}}},
+        {"one pixel away", true, 300, 200, 301, 201, {{301, 201}, {304, 201}}},
+        {"far away", true, 300, 200, 50, 500, {{50, 500}}},
     };
     for (const auto& c : cases) {
-        Driver d{{}, Full(800, 600), 1};
+        Driver d{{}, Full(800, 600)};
         if (c.moved) d.To(c.mx, c.my);
-        int xs[2], ys[2];
-        int n = TapMoves(d.pointer, d.view, c.tx, c.ty, xs, ys);
+        pointer::Seen moves[2];
+        int n = TapMoves(d.pointer, d.mapping, c.tx, c.ty, 0, moves);
         ASSERT_EQ(n, int(c.posts.size())) << c.name;
         for (int i = 0; i < n; ++i) {
-            EXPECT_EQ(xs[i], c.posts[i].first) << c.name << " post " << i;
-            EXPECT_EQ(ys[i], c.posts[i].second) << c.name << " post " << i;
+            EXPECT_EQ(moves[i].x, c.posts[i].first) << c.name << " post " << i;
+            EXPECT_EQ(moves[i].y, c.posts[i].second) << c.name << " post " << i;
         }
+        EXPECT_TRUE(moves[n - 1].jump) << c.name << ": ends it";
     }
 }
