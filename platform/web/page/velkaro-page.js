@@ -35,8 +35,8 @@
     const preview = document.getElementById('preview');
     function sizePreview() {
         if (startView.hidden) return;
-        const box = getComputedStyle(startView);
-        const room = Math.floor((startView.clientWidth - parseFloat(box.paddingLeft) - parseFloat(box.paddingRight))
+        const style = getComputedStyle(startView);
+        const room = Math.floor((startView.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight))
                                 * devicePixelRatio);
         const w = preview.naturalWidth || 800, h = preview.naturalHeight || 600;
         let device = Math.floor(room / w) * w;
@@ -114,9 +114,9 @@
     function pointerPlace(e) {
         const r = canvas.getBoundingClientRect();
         if (r.width <= 0 || r.height <= 0) return null;
-        const box = [r.left, r.top, r.width, r.height, canvas.width, canvas.height].join();
-        if (pointerBox !== null && box !== pointerBox) viewChanged();
-        pointerBox = box;
+        const place = [r.left, r.top, r.width, r.height, canvas.width, canvas.height].join();
+        if (pointerBox !== null && place !== pointerBox) viewChanged();
+        pointerBox = place;
         // Device pixels of the canvas, fractional where the browser gives
         // fractional coordinates; `unit` is one CSS pixel in them.
         const unit = canvas.width / r.width;
@@ -130,7 +130,6 @@
         for (const m of steps.length ? steps : [e]) {
             const p = pointerPlace(m);
             if (!p) return;
-            // DOM buttons: 1 left, 2 right, 4 middle, as the back end takes them.
             run.events.push({ type: 'pointermove', x: p.x, y: p.y, unit: p.unit, view, buttons: e.buttons,
                 shift: e.shiftKey, ctrl: e.ctrlKey });
         }
