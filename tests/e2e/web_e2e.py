@@ -367,6 +367,33 @@ def pointer_steps(driver, base):
         csp_refused(driver, "while it ran")
 
 
+def smaller_mode(driver, base):
+    """A switch to 320x200: the program keeps the pixel it saw last, clamped
+    into the new picture, as the other back ends warp the cursor there. A
+    pointer within the new picture goes on stepping; for one beyond it the
+    program's next mouse message comes from that edge pixel, far from the
+    last, and ends it, as the cursor moved by the switch does on Windows."""
+    for name, x, y, ends in (("inside 320x200", 200, 100, False), ("beyond 320x200", 850, 500, True)):
+        open_page(driver, base, "", 1000, 600, 1)
+        if not start_by_keyboard(driver, x, y):
+            continue
+        mouse_to(driver, x, y)
+        frames_later(driver, 3)
+        alive = steps(driver, x, y, 1, 0, 5)
+        press(driver, "1")
+        frames_later(driver, 5)
+        # Back into the picture where it was beyond it.
+        alive = alive and steps(driver, x + 5, y, -1 if ends else 0, 0 if ends else 1, 3 if ends else 20)
+        if ends:
+            s = wait_for(driver, lambda s: not s["running"], seconds=5)
+            check(not s["running"] and "mouse" in s["status"],
+                  "a pointer %s after mode key 1: its first move back ends it (%r)" % (name, s["status"]))
+        else:
+            check(alive, "a pointer %s after mode key 1: one-pixel steps go on from its pixel" % name)
+            press(driver, Keys.ESCAPE)
+            wait_for(driver, lambda s: not s["running"])
+
+
 def layout_between_steps(driver, base):
     """The canvas resized, or moved under a still pointer (as entering full
     screen moves the viewport by the toolbar's height), between two
@@ -597,6 +624,7 @@ def main():
         real_clock(driver, base, panel_tool, work)
         endings(driver, base)
         pointer_steps(driver, base)
+        smaller_mode(driver, base)
         layout_between_steps(driver, base)
         focus_loss(driver, base)
         hidden_page(driver, base)
