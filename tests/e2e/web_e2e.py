@@ -395,9 +395,9 @@ def smaller_mode(driver, base):
 
 
 def layout_between_steps(driver, base):
-    """The canvas resized, or moved under a still pointer (as entering full
-    screen moves the viewport by the toolbar's height), between two
-    one-pixel steps: no jump."""
+    """The canvas resized, moved under a still pointer (as entering full
+    screen moves the viewport by the toolbar's height), or given a new
+    device-pixel ratio between two one-pixel steps: no jump."""
     open_page(driver, base, "", 1000, 600, 1)
     if not start_by_keyboard(driver, 400, 300):
         return
@@ -421,10 +421,20 @@ def layout_between_steps(driver, base):
     check(s["running"] and s["canvas"] == [900, 453],
           "the canvas moved 87 pixels under the pointer between two one-pixel steps does not end it (%s, canvas %s)"
           % ("running" if s["running"] else s["status"], s["canvas"]))
-    mouse_to(driver, 406, 300)
+    driver.execute_script("const c = document.getElementById('screen'); c.style.marginTop = c.style.height = ''")
+    # The window moved to a monitor at 150 %.
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": 900, "height": 540, "deviceScaleFactor": 1.5, "mobile": False,
+        "screenWidth": 900, "screenHeight": 540})
+    s = wait_for(driver, lambda s: s["canvas"] == [1350, 810] or not s["running"])
+    mouse_to(driver, 404, 300)
+    s = frames_later(driver, 5)
+    check(s["running"] and s["canvas"] == [1350, 810],
+          "a new device-pixel ratio between two one-pixel steps does not end it (%s, canvas %s)"
+          % ("running" if s["running"] else s["status"], s["canvas"]))
+    mouse_to(driver, 407, 300)
     s = wait_for(driver, lambda s: not s["running"])
     check(not s["running"] and "mouse" in s["status"], "then a jump ends it (%r)" % s["status"])
-    driver.execute_script("const c = document.getElementById('screen'); c.style.marginTop = c.style.height = ''")
 
 
 def focus_loss(driver, base):
