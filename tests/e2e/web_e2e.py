@@ -455,15 +455,31 @@ def focus_loss(driver, base):
 
 
 def hidden_page(driver, base):
-    """A hidden page gets no animation frames: the program must not wait in
-    a flip for one, so Esc still ends it."""
+    """A hidden page gets no animation frames: the program stops drawing
+    and must not wait in a flip for one, so Esc still ends it; shown again,
+    it draws on."""
     open_page(driver, base, "", 800, 600, 1)
     start(driver)
     wait_for(driver, lambda s: s["flips"] >= 3)
-    driver.execute_script("""
+    hide = """
+        window.shownRaf = window.shownRaf || window.requestAnimationFrame;
         window.requestAnimationFrame = () => 0;
         Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+        document.dispatchEvent(new Event('visibilitychange'));"""
+    driver.execute_script(hide)
+    time.sleep(0.3)
+    first = state(driver)["flips"]
+    time.sleep(0.5)
+    idle = state(driver)["flips"]
+    driver.execute_script("""
+        window.requestAnimationFrame = window.shownRaf;
+        delete document.hidden;
         document.dispatchEvent(new Event('visibilitychange'));""")
+    again = frames_later(driver, 3)
+    check(idle == first and again["running"] and again["flips"] > idle,
+          "frames stop while the page is hidden and go on when it is shown (%d, %d, %d)"
+          % (first, idle, again["flips"]))
+    driver.execute_script(hide)
     time.sleep(0.3)
     press(driver, Keys.ESCAPE)
     s = wait_for(driver, lambda s: not s["running"], seconds=5)
