@@ -84,7 +84,7 @@ if start_x 800x600; then
     xdotool mousemove 100 100
     if start_app main; then
         pass "starts with a visible window"
-        [ -e "$WORK/run/debug.log" ] && fail "debug.log is still there" || pass "debug.log deleted"
+        [ -e "$WORK/run/debug.log" ] && pass "debug.log, the user's, left alone" || fail "debug.log deleted"
         shot start start && pass "black screen with three cards and their captions" ||
             fail "start screen (see $WORK/start.ppm)"
         if [ -z "${VELKARO_PRESENTER:-}" ]; then
