@@ -21,11 +21,12 @@ case "$out" in /*) ;; *) out="$PWD/$out" ;; esac
 
 export LC_ALL=C TZ=UTC
 umask 022
-command -v git >/dev/null || { echo "release.sh: git not found" >&2; exit 1; }
-for tool in cmake cpack dpkg-deb zip x86_64-w64-mingw32-g++ emcc sha256sum; do
+for tool in git cmake cpack dpkg-deb zip x86_64-w64-mingw32-g++ emcc sha256sum; do
     command -v "$tool" >/dev/null || { echo "release.sh: $tool not found" >&2; exit 1; }
 done
 
+git -C "$root" rev-parse --git-dir >/dev/null 2>&1 ||
+    { echo "release.sh: $root is not a git checkout: the release is made from a commit's files" >&2; exit 1; }
 version=$(sed -n 's/^project(velkaro VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || { echo "release.sh: no version in CMakeLists.txt" >&2; exit 1; }
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
@@ -78,6 +79,9 @@ web=$work/web/velkaro-$version-web
 bash "$src/tools/build-web.sh" "$web" >"$work/web.log"
 
 # --- archives, one time stamp and one order ----------------------------------------
+# Modes as a umask of 022 gives them, whatever the tools chose.
+find "$work/zip" "$work/web" -type d -exec chmod 755 {} +
+find "$work/zip" "$work/web" -type f -exec chmod 644 {} +
 find "$work/zip" "$work/web" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 mkdir -p "$out"
 rm -f "$out"/velkaro_*.deb "$out"/velkaro-*-windows.zip "$out"/velkaro-*-web.tar.gz "$out/SHA256SUMS"
