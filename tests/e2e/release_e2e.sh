@@ -38,6 +38,7 @@ WEB=velkaro-$version-web.tar.gz
 A=$WORK/a
 B=$WORK/second/build-b  # another path, of another length
 for run in "$A" "$B"; do
+    mkdir -p "$run"
     start=$(date +%s)
     if bash "$SRC/tools/release.sh" "$run/out" "$run/scratch" >"$run.log" 2>&1; then
         pass "release.sh into $run/out ($(($(date +%s) - start)) s)"

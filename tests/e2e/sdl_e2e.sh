@@ -241,9 +241,10 @@ fi
 (cd "$WORK/run" && exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 20 "$BIN" \
     >"$WORK/nodisplay.out" 2>"$WORK/nodisplay.err")
 rc=$?
-[ "$rc" = 0 ] && pass "without a display it exits with code 0" || fail "without a display: exit code $rc"
-if grep -q 'DirectDrawCreate' "$WORK/nodisplay.err" && grep -q 'Программа прервана' "$WORK/nodisplay.err"; then
-    pass "without a display the message names DirectDrawCreate on stderr"
+[ "$rc" = 1 ] && pass "without a display it exits with code 1" || fail "without a display: exit code $rc"
+if grep -q 'DirectDrawCreate' "$WORK/nodisplay.err" && grep -q 'Программа прервана' "$WORK/nodisplay.err" &&
+    grep -q '^velkaro: the display could not be brought up' "$WORK/nodisplay.err"; then
+    pass "without a display the message names DirectDrawCreate on stderr, with a line in English"
 else
     fail "stderr without a display: $(head -c 300 "$WORK/nodisplay.err")"
 fi
