@@ -12,6 +12,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/checks.sh"
 e2e_start 2 "<source folder> <work folder>" "$@"
 SRC=$(realpath "$1")
+export LC_ALL=C  # file lists are compared sorted
 for tool in git cmake cpack dpkg dpkg-deb zip unzip emcc x86_64-w64-mingw32-g++ sha256sum python3 file; do
     command -v "$tool" >/dev/null || {
         echo "SKIP: $tool is not installed (Debian: git, cmake, dpkg, zip, unzip, emscripten, g++-mingw-w64-x86-64, file)"
