@@ -52,7 +52,7 @@ done
 
 # --- the same bytes ---------------------------------------------------------------------
 names=$(cd "$A/out" && ls | sort | tr '\n' ' ')
-[ "$names" = "$(cd "$B/out" && ls | sort | tr '\n' ' ')" ] && [ "$names" = "SHA256SUMS $DEB $WEB $ZIP " ] &&
+[ "$names" = "$(cd "$B/out" && ls | sort | tr '\n' ' ')" ] && [ "$names" = "SHA256SUMS $WEB $ZIP $DEB " ] &&
     pass "each release holds $names" || fail "files: '$names' and '$(ls "$B/out" | tr '\n' ' ')'"
 
 # Where two files differ, names the members that do.
@@ -65,7 +65,22 @@ explain() { # <file>
     *.zip) unzip -q "$A/out/$f" -d "$x/a" && unzip -q "$B/out/$f" -d "$x/b" ;;
     *.tar.gz) tar -C "$x/a" -xzf "$A/out/$f" && tar -C "$x/b" -xzf "$B/out/$f" ;;
     esac
-    diff -rq "$x/a" "$x/b" | head -5 | tr '\n' ';'
+    local contents
+    contents=$(diff -rq "$x/a" "$x/b" | head -5 | tr '\n' ';')
+    if [ -n "$contents" ]; then
+        echo "$contents"
+        return
+    fi
+    # Same members, same bytes: the listing shows times, modes or order.
+    list() {
+        case $f in
+        *.deb) dpkg-deb --fsys-tarfile "$1" | tar -tv --full-time ;;
+        *.zip) zipinfo -T "$1" | tail -n +2 ;;
+        *.tar.gz) tar -tzv --full-time -f "$1" ;;
+        *) cat "$1" ;;
+        esac
+    }
+    echo "the same files inside; the listings differ: $(diff <(list "$A/out/$f") <(list "$B/out/$f") | grep '^[<>]' | head -2 | tr '\n' ';')"
 }
 for f in $DEB $ZIP $WEB SHA256SUMS; do
     if cmp -s "$A/out/$f" "$B/out/$f"; then
@@ -78,7 +93,7 @@ OUT=$A/out
 
 # --- SHA256SUMS ----------------------------------------------------------------------
 listed=$(awk '{print $2}' "$OUT/SHA256SUMS" | sort | tr '\n' ' ')
-(cd "$OUT" && sha256sum --quiet -c SHA256SUMS) >"$WORK/sums.txt" 2>&1 && [ "$listed" = "$DEB $WEB $ZIP " ] &&
+(cd "$OUT" && sha256sum --quiet -c SHA256SUMS) >"$WORK/sums.txt" 2>&1 && [ "$listed" = "$WEB $ZIP $DEB " ] &&
     pass "SHA256SUMS lists the three files and verifies" || fail "SHA256SUMS ($listed): $(cat "$WORK/sums.txt")"
 
 # --- the Debian package -----------------------------------------------------------------
