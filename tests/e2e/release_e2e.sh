@@ -106,6 +106,10 @@ if command -v apt-get >/dev/null; then
         fail "apt-get install -s: $(grep -E '^E:|Depends' "$WORK/apt.txt" | head -3)"
     fi
 fi
+if command -v lintian >/dev/null; then
+    lintian --fail-on error "$OUT/$DEB" >"$WORK/lintian.txt" 2>&1 && ! grep -q '^E:' "$WORK/lintian.txt" &&
+        pass "lintian finds no errors in $DEB" || fail "lintian: $(grep -v 'root privileges' "$WORK/lintian.txt" | head -5)"
+fi
 ROOT=$WORK/root
 mkdir -p "$ROOT/var/lib/dpkg/info" "$ROOT/var/lib/dpkg/updates" "$ROOT/var/lib/dpkg/triggers"
 : >"$ROOT/var/lib/dpkg/status"
