@@ -59,16 +59,19 @@ export EMCC_CFLAGS="$map"
 echo "release.sh: velkaro $version, commit time $(date -d "@$SOURCE_DATE_EPOCH" '+%F %T') UTC"
 
 # --- the Debian package --------------------------------------------------------
+# Given as CFLAGS, CXXFLAGS and LDFLAGS, which CMake puts before the flags a
+# toolchain file sets (mingw's static runtime); a CMAKE_*_FLAGS on the
+# command line would replace those.
+export CFLAGS="$map" CXXFLAGS="$map"
 cmake -S "$src" -B "$work/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKARO_TESTS=OFF -DVELKARO_TOOLS=OFF \
-    -DCMAKE_C_FLAGS="$map" -DCMAKE_CXX_FLAGS="$map" >"$work/linux.log"
+    >"$work/linux.log"
 cmake --build "$work/linux" -j2 >>"$work/linux.log"
 (cd "$work/linux" && cpack -G DEB -B "$work/deb") >>"$work/linux.log"
 deb=$(ls "$work"/deb/velkaro_*.deb)
 
 # --- the Windows zip -----------------------------------------------------------
 # mingw's linker otherwise stamps the build time into the PE header.
-bash "$src/tools/build-windows.sh" "$work/win" -DCMAKE_C_FLAGS="$map" -DCMAKE_CXX_FLAGS="$map" \
-    -DCMAKE_EXE_LINKER_FLAGS="-Wl,--no-insert-timestamp" >"$work/win.log"
+LDFLAGS="-Wl,--no-insert-timestamp" bash "$src/tools/build-windows.sh" "$work/win" >"$work/win.log"
 win=$work/zip/velkaro-$version-windows
 mkdir -p "$win"
 cp "$work/win/velkaro.exe" "$work/win/velkaro.scr" "$win/"

@@ -13,7 +13,8 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 e2e_start 2 "<source folder> <work folder>" "$@"
 SRC=$(realpath "$1")
 export LC_ALL=C  # file lists are compared sorted
-for tool in git cmake cpack dpkg dpkg-deb zip unzip emcc x86_64-w64-mingw32-g++ sha256sum python3 file; do
+for tool in git cmake cpack dpkg dpkg-deb zip unzip emcc x86_64-w64-mingw32-g++ x86_64-w64-mingw32-objdump sha256sum \
+    python3 file; do
     command -v "$tool" >/dev/null || {
         echo "SKIP: $tool is not installed (Debian: git, cmake, dpkg, zip, unzip, emscripten, g++-mingw-w64-x86-64, file)"
         exit 77
@@ -142,6 +143,14 @@ unzip -q -o "$OUT/$ZIP" -d "$WORK/zip"
 for program in velkaro.exe velkaro.scr; do
     kind=$(file -b "$WORK/zip/$w/$program")
     [[ "$kind" == "PE32+ executable (GUI) x86-64"* ]] && pass "$program: $kind" || fail "$program: $kind"
+done
+# Nothing but system DLLs: the C++ runtime is linked in, as for the tested build.
+for program in velkaro.exe velkaro.scr; do
+    dlls=$(x86_64-w64-mingw32-objdump -p "$WORK/zip/$w/$program" | sed -n 's/.*DLL Name: //p' |
+        tr 'a-z' 'A-Z' | sort | tr '\n' ' ')
+    others=$(echo "$dlls" | tr ' ' '\n' | grep -vxE 'KERNEL32.DLL|USER32.DLL|GDI32.DLL|DDRAW.DLL|MSVCRT.DLL|')
+    [ -n "$dlls" ] && [ -z "$others" ] && pass "$program imports system DLLs only: $dlls" ||
+        fail "$program imports $dlls"
 done
 note=$WORK/zip/$w/README.txt
 absent=""
