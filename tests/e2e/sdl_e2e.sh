@@ -84,7 +84,7 @@ if start_x 800x600; then
     xdotool mousemove 100 100
     if start_app main; then
         pass "starts with a visible window"
-        [ -e "$WORK/run/debug.log" ] && fail "debug.log is still there" || pass "debug.log deleted"
+        [ -e "$WORK/run/debug.log" ] && pass "debug.log, the user's, left alone" || fail "debug.log deleted"
         shot start start && pass "black screen with three cards and their captions" ||
             fail "start screen (see $WORK/start.ppm)"
         if [ -z "${VELKARO_PRESENTER:-}" ]; then
@@ -269,9 +269,10 @@ fi
 (cd "$WORK/run" && exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 20 "$BIN" \
     >"$WORK/nodisplay.out" 2>"$WORK/nodisplay.err")
 rc=$?
-[ "$rc" = 0 ] && pass "without a display it exits with code 0" || fail "without a display: exit code $rc"
-if grep -q 'DirectDrawCreate' "$WORK/nodisplay.err" && grep -q 'Программа прервана' "$WORK/nodisplay.err"; then
-    pass "without a display the message names DirectDrawCreate on stderr"
+[ "$rc" = 1 ] && pass "without a display it exits with code 1" || fail "without a display: exit code $rc"
+if grep -q 'DirectDrawCreate' "$WORK/nodisplay.err" && grep -q 'Программа прервана' "$WORK/nodisplay.err" &&
+    grep -q '^velkaro: the display could not be brought up' "$WORK/nodisplay.err"; then
+    pass "without a display the message names DirectDrawCreate on stderr, with a line in English"
 else
     fail "stderr without a display: $(head -c 300 "$WORK/nodisplay.err")"
 fi
