@@ -2,8 +2,9 @@
 # Builds the web page with Debian's emscripten: the unchanged program, the
 # platform layer and the web back end as WebAssembly, with the page around it.
 #   tools/build-web.sh [output folder, default build-web]
-# The output is a static folder (index.html, velkaro-page.js, velkaro.js,
-# velkaro.wasm, the start view's picture) that any static web server serves.
+# The output is a static folder (index.html, velkaro-page.css, velkaro-page.js,
+# velkaro.js, velkaro.wasm, the start view's picture) that any static web
+# server serves.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-build-web}
@@ -22,7 +23,7 @@ cmake -DVELKARO_RES_MODE=embed -DRES_DIR="$root/res" -DOUTPUT="$obj/embedded_res
 
 sources=("$root"/shell/*.cpp "$root"/display/*.cpp "$root"/scene/*.cpp
     "$root"/platform/portable/{window,ddraw,damage,system}.cpp
-    "$root"/platform/common/{cp1251,input_map,screen_map}.cpp
+    "$root"/platform/common/*.cpp
     "$root"/platform/web/{web_backend,web_input}.cpp
     "$obj/embedded_resources.cpp")
 
@@ -41,12 +42,13 @@ for src in "${sources[@]}"; do
 done
 
 # Asyncify lets the flip wait for the browser's next frame; its saved stack
-# holds the deepest wait, a fatal message box under a mode switch.
+# holds the deepest wait, a fatal message box under a mode switch. No eval:
+# the page's Content-Security-Policy allows none.
 emcc -O2 -fno-exceptions -fno-rtti "${objects[@]}" -o "$out/velkaro.js" \
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE -sEXPORT_NAME=createVelkaro \
     -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576 \
-    -sFILESYSTEM=0
+    -sFILESYSTEM=0 -sDYNAMIC_EXECUTION=0
 
-cp "$root/platform/web/page/index.html" "$root/platform/web/page/velkaro-page.js" \
+cp "$root"/platform/web/page/{index.html,velkaro-page.css,velkaro-page.js} \
     "$root/docs/velkaro-800x600.png" "$out/"
-echo "built $out (index.html, velkaro-page.js, velkaro.js, velkaro.wasm)"
+echo "built $out (index.html, velkaro-page.css, velkaro-page.js, velkaro.js, velkaro.wasm)"

@@ -92,3 +92,11 @@ HRESULT bk_Fault(Call call);
 
 // How often DefWindowProc has seen this message (window messages below 0x400).
 int win_DefWindowProcCount(UINT message);
+
+// Message boxes shown so far. The program's only one is its fatal message:
+// any means the display could not be brought up.
+int win_MessageBoxCount();
+
+// How often DeleteFile was asked for, and the last path asked for; this
+// layer deletes nothing (system.cpp says why).
+int win_DeleteFileRequests(const char** lastPath);

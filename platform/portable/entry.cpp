@@ -1,5 +1,24 @@
-// The process entry: static initialisers have run by now; the program gets
-// the show state a normally started process has.
-#include "platform.h"
+// The process entry of the Linux program: static initialisers have run by
+// now; the program gets the show state a normally started process has.
+#include <cstdio>
 
-int main() { return WinMain(nullptr, nullptr, const_cast<char*>(""), SW_SHOWNORMAL); }
+#include "backend.h"
+#include "command_line.h"
+
+int main(int argc, char** argv) {
+    switch (cmdline::Read(argc, argv)) {
+        case cmdline::Request::Help:
+            std::fputs(cmdline::Usage, stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case cmdline::Request::Version:
+            std::printf("velkaro %s\n", VELKARO_VERSION);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case cmdline::Request::Run:
+            break;
+    }
+    int result = WinMain(nullptr, nullptr, const_cast<char*>(""), SW_SHOWNORMAL);
+    // Windows programs end with 0 on every way out; a Linux caller (a shell,
+    // a service manager) takes 0 for success.
+    if (win_MessageBoxCount() > 0) std::fputs(cmdline::DisplayFailedLine, stderr);
+    return cmdline::ExitStatus(result, win_MessageBoxCount());
+}

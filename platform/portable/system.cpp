@@ -1,6 +1,4 @@
 // Kernel and user services other than windows: files, formatting, resources.
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -8,7 +6,26 @@
 #include "backend.h"
 #include "resources.h"
 
-BOOL WINAPI DeleteFile(LPCSTR path) { return path && unlink(path) == 0; }
+namespace {
+int DeleteRequests;
+char LastDeleteRequest[260];
+}  // namespace
+
+// The program deletes debug.log in its working folder, as it did beside its
+// own executable on Windows. Over this layer it runs as a screen saver, in
+// the user's home or a folder Windows chose, or from a terminal in whatever
+// folder the user stands in: a debug.log there is someone else's, and this
+// layer deletes no file. The request is only noted.
+BOOL WINAPI DeleteFile(LPCSTR path) {
+    ++DeleteRequests;
+    std::snprintf(LastDeleteRequest, sizeof LastDeleteRequest, "%s", path ? path : "");
+    return FALSE;
+}
+
+int win_DeleteFileRequests(const char** lastPath) {
+    if (lastPath) *lastPath = LastDeleteRequest;
+    return DeleteRequests;
+}
 
 // wsprintf writes at most 1024 bytes, terminator included, as on Windows.
 // Only the conversions the program uses are understood: %s, %d and %%.

@@ -48,6 +48,7 @@ int QuitCode;
 HWND ActiveWindow;
 int CursorCount;  // ShowCursor's display counter
 int DefaultCount[0x400];  // DefWindowProc calls by message, for tests
+int MessageBoxCount;
 
 Window* Lookup(HWND window) {
     uintptr_t index = reinterpret_cast<uintptr_t>(window);
@@ -301,6 +302,7 @@ BOOL WINAPI KillTimer(HWND window, UINT_PTR id) {
 }
 
 int WINAPI MessageBox(HWND, LPCSTR text, LPCSTR caption, UINT) {
+    ++MessageBoxCount;
     bk_MessageBox(text ? text : "", caption ? caption : "Error");
     return IDOK;
 }
@@ -348,5 +350,7 @@ void win_ModalPump() {
         DispatchMessage(&m);
     }
 }
+
+int win_MessageBoxCount() { return MessageBoxCount; }
 
 int win_DefWindowProcCount(UINT message) { return DefaultCount[message & 0x3FF]; }

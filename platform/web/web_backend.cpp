@@ -5,14 +5,19 @@
 // the module a `host` object; everything here talks to it.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "../portable/backend.h"
 #include "cp1251.h"
-#include "screen_map.h"
+#include "keys.h"
+#include "modes.h"
+#include "pointer.h"
+#include "scaler.h"
 #include "web_input.h"
 
 // --- the page's side ------------------------------------------------------
@@ -25,13 +30,26 @@ EM_JS(void, web_CanvasSize, (int* size), {
     HEAP32[size >> 2] = s[0];
     HEAP32[(size >> 2) + 1] = s[1];
 });
-// One input event: its kind (0: none left), numbers and a KeyboardEvent.code.
-EM_JS(int, web_TakeEvent, (int* fields, char* code, int codeSize), {
+// The page's events are objects with a `type` and named numbers. Their one
+// layout: the kinds by type name, the numbers read into fields by name.
+#define WEB_EVENT_KINDS(K) \
+    K(KeyDown, keydown) K(KeyUp, keyup) K(PointerMove, pointermove) K(Tap, tap) K(LayoutChanged, layout) \
+    K(Focus, focus) K(Visibility, visibility) K(Close, close)
+#define WEB_EVENT_FIELDS(F)                                                                              \
+    F(X, x) F(Y, y) F(Unit, unit) F(ViewCount, view) F(Buttons, buttons) F(Shift, shift) F(Ctrl, ctrl) \
+    F(Repeat, repeat) F(Key, key) F(On, on)
+
+// The next event's kind (0 for a type this back end does not know, -1 when
+// none is left), its fields and its KeyboardEvent.code.
+EM_JS(int, web_TakeEvent, (const char* types, const char* names, double* fields, char* code, int codeSize), {
     const e = Module.host.takeEvent();
-    if (!e) return 0;
-    for (let i = 0; i < 6; ++i) HEAP32[(fields >> 2) + i] = e.fields[i] || 0;
+    if (!e) return -1;
+    if (!Module.eventLayout)
+        Module.eventLayout = { types: UTF8ToString(types).trim().split(' '),
+                              names: UTF8ToString(names).trim().split(' ') };
+    Module.eventLayout.names.forEach((n, i) => { HEAPF64[(fields >> 3) + i] = Number(e[n]) || 0; });
     stringToUTF8(e.code || "", code, codeSize);
-    return e.kind;
+    return Module.eventLayout.types.indexOf(e.type) + 1;
 });
 EM_JS(void, web_Put, (const uint8_t* rgba, int width, int height, int x, int y, int w, int h), {
     Module.host.put(HEAPU8, rgba, width, height, x, y, w, h);
@@ -49,7 +67,14 @@ EM_ASYNC_JS(int, web_MessageBox, (const char* text, const char* caption), {
 
 namespace {
 
-enum EventKind { KeyDown = 1, KeyUp = 2, MouseMove = 3, Resize = 4, Focus = 5, Close = 6 };
+#define WEB_KIND(kind, type) kind,
+#define WEB_TYPE(kind, type) #type " "
+#define WEB_FIELD(field, name) field,
+#define WEB_NAME(field, name) #name " "
+enum EventKind { NoKind, WEB_EVENT_KINDS(WEB_KIND) };
+enum EventField { WEB_EVENT_FIELDS(WEB_FIELD) FieldCount };
+constexpr char EventTypes[] = WEB_EVENT_KINDS(WEB_TYPE);
+constexpr char EventFields[] = WEB_EVENT_FIELDS(WEB_NAME);
 
 // Virtual time for tests: each flip and the empty poll before it make one
 // frame period, as velkaro-capture counts them.
@@ -63,14 +88,16 @@ bool DisplayOpen;
 int CanvasWidth, CanvasHeight;  // device pixels
 std::vector<uint8_t> Picture;   // the picture as last presented
 int PictureWidth, PictureHeight;
-screenmap::PixelRect Place{0, 0, 0, 0};  // the picture's rectangle on the canvas
-std::vector<int> ColumnMap, RowMap;
+scaler::Layout Layout;
 std::vector<uint32_t> Canvas;  // RGBA, as ImageData holds it
 uint32_t Colours[256];
 int IdleRun;  // empty polls since the last yield
 
-unsigned Mods;
-webinput::Mouse Mouse;
+webinput::Page Page;
+webinput::Pointer Pointer;
+double PointerUnit = 1;  // one CSS pixel in device pixels, as the last pointer event had it
+
+pointer::Mapping PointerMapping() { return {Layout.place, PictureWidth, PictureHeight, PointerUnit}; }
 
 bool Virtual() {
     if (VirtualFrame < 0) VirtualFrame = web_VirtualFrameMicros();
@@ -78,28 +105,22 @@ bool Virtual() {
 }
 
 void SetColours(const PALETTEENTRY* palette) {
-    for (int i = 0; i < 256; ++i) {
-        uint32_t r = palette ? palette[i].peRed : 0, g = palette ? palette[i].peGreen : 0,
-                 b = palette ? palette[i].peBlue : 0;
-        Colours[i] = 0xFF000000u | b << 16 | g << 8 | r;
-    }
+    if (palette)
+        scaler::BuildLookup(reinterpret_cast<const uint8_t*>(palette), scaler::CanvasRgba, Colours);
+    else
+        std::fill(std::begin(Colours), std::end(Colours), scaler::CanvasRgba.opaque);
 }
 
-void Put(const screenmap::PixelRect& r) {
+scaler::Target CanvasTarget() { return {Canvas.data(), ptrdiff_t(CanvasWidth) * 4}; }
+
+void Put(const scaler::Rect& r) {
     web_Put(reinterpret_cast<const uint8_t*>(Canvas.data()), CanvasWidth, CanvasHeight, r.x, r.y, r.w, r.h);
 }
 
-// Converts picture rectangle (left, top, right, bottom) into the canvas's
-// pixels; returns where they lie on the canvas.
-screenmap::PixelRect Convert(int left, int top, int right, int bottom) {
-    screenmap::PixelRect s =
-        screenmap::ScreenRectOf(Place, PictureWidth, PictureHeight, left, top, right, bottom);
-    for (int y = s.y; y < s.y + s.h; ++y) {
-        const uint8_t* row = &Picture[size_t(RowMap[y - Place.y]) * PictureWidth];
-        uint32_t* out = &Canvas[size_t(y) * CanvasWidth];
-        for (int x = s.x; x < s.x + s.w; ++x) out[x] = Colours[row[ColumnMap[x - Place.x]]];
-    }
-    return s;
+// The picture's rectangle (left, top, right, bottom) onto the canvas;
+// returns where it lies there.
+scaler::Rect Convert(int left, int top, int right, int bottom) {
+    return scaler::Scale32(Layout, Picture.data(), PictureWidth, Colours, CanvasTarget(), left, top, right, bottom);
 }
 
 // The whole canvas again, at its current size: bars and picture.
@@ -109,26 +130,21 @@ void Relayout() {
     CanvasWidth = size[0];
     CanvasHeight = size[1];
     if (CanvasWidth <= 0 || CanvasHeight <= 0) return;
-    Canvas.assign(size_t(CanvasWidth) * CanvasHeight, 0xFF000000u);
-    Place = screenmap::PictureRect(PictureWidth, PictureHeight, CanvasWidth, CanvasHeight);
-    webinput::MouseNewPicture(Mouse, PictureWidth, PictureHeight);
-    if (PictureWidth > 0) {
-        ColumnMap.resize(size_t(Place.w));
-        RowMap.resize(size_t(Place.h));
-        screenmap::SampleMap(Place.w, PictureWidth, ColumnMap.data());
-        screenmap::SampleMap(Place.h, PictureHeight, RowMap.data());
-        Convert(0, 0, PictureWidth, PictureHeight);
-    }
+    Canvas.assign(size_t(CanvasWidth) * CanvasHeight, scaler::CanvasRgba.opaque);
+    scaler::Relayout(Layout, PictureWidth, PictureHeight, CanvasWidth, CanvasHeight);
+    webinput::PointerNewPicture(Pointer, PointerMapping());
+    if (PictureWidth > 0) Convert(0, 0, PictureWidth, PictureHeight);
     Put({0, 0, CanvasWidth, CanvasHeight});
 }
 
-void OnKey(bool down, bool repeat, uint32_t codePoint, const char* code) {
-    int scan = webinput::ScanCode(code);
-    Mods = webinput::UpdateModifiers(Mods, scan, down);
-    unsigned vk = inputmap::VirtualKey(scan, webinput::KeyCode(codePoint, scan));
-    if (!vk) return;
-    inputmap::KeyMessage m = inputmap::KeyEventMessage(down, repeat, vk, Mods);
-    win_PostInput(m.message, vk, m.lParam);
+void OnKey(bool down, bool repeat, uint32_t character, const char* code) {
+    unsigned vk;
+    keys::KeyMessage m;
+    if (webinput::KeyEvent(Page, down, repeat, character, code, &vk, &m)) win_PostInput(m.message, vk, m.lParam);
+}
+
+void PostMouse(const pointer::Seen& seen, uintptr_t keys) {
+    win_PostInput(WM_MOUSEMOVE, keys, MAKELPARAM(seen.x, seen.y));
 }
 
 }  // namespace
@@ -139,29 +155,34 @@ uint64_t bk_NowMicros() {
 }
 
 void bk_PumpEvents() {
-    int f[6];
+    double f[FieldCount];
     char code[32];
-    while (int kind = web_TakeEvent(f, code, sizeof code)) {
+    for (int kind; (kind = web_TakeEvent(EventTypes, EventFields, f, code, sizeof code)) >= 0;) {
         switch (kind) {
         case KeyDown:
-        case KeyUp: OnKey(kind == KeyDown, f[0] != 0, uint32_t(f[1]), code); break;
-        case MouseMove: {
-            int px, py;
-            if (!DisplayOpen ||
-                !webinput::MouseMoved(Mouse, Place, PictureWidth, PictureHeight, f[0], f[1], &px, &py))
-                break;
-            win_PostInput(WM_MOUSEMOVE, inputmap::MouseKeyFlags(uint32_t(f[2]), f[3] != 0, f[4] != 0),
-                          MAKELPARAM(px, py));
+        case KeyUp: OnKey(kind == KeyDown, f[Repeat] != 0, uint32_t(f[Key]), code); break;
+        case PointerMove: {
+            if (!DisplayOpen || !(f[Unit] > 0)) break;
+            PointerUnit = f[Unit];
+            pointer::Seen seen = webinput::PointerMoved(Pointer, PointerMapping(), f[X], f[Y], int(f[ViewCount]));
+            if (seen.moved)
+                PostMouse(seen, keys::MouseKeyFlags(webinput::Buttons(unsigned(f[Buttons])), f[Shift] != 0,
+                                                    f[Ctrl] != 0));
             break;
         }
-        case Resize:
+        case Tap: {
+            if (!DisplayOpen || !(f[Unit] > 0)) break;
+            PointerUnit = f[Unit];
+            pointer::Seen moves[2];
+            int n = webinput::TapMoves(Pointer, PointerMapping(), f[X], f[Y], int(f[ViewCount]), moves);
+            for (int i = 0; i < n; ++i) PostMouse(moves[i], 0);
+            break;
+        }
+        case LayoutChanged:
             if (DisplayOpen) Relayout();
             break;
-        case Focus:
-            // Keys let go while the page had no focus never come up.
-            if (!f[0]) Mods = 0;
-            win_SetFocus(f[0] != 0);
-            break;
+        case Focus: win_SetFocus(webinput::FocusChanged(Page, f[On] != 0)); break;
+        case Visibility: win_SetFocus(webinput::VisibilityChanged(Page, f[On] != 0)); break;
         case Close: win_PostInput(WM_CLOSE, 0, 0); break;
         default: break;
         }
@@ -195,7 +216,7 @@ bool bk_OpenDisplay() {
 
 void bk_CloseDisplay() { DisplayOpen = false; }
 
-bool bk_ModeOffered(int width, int height) { return screenmap::ModeOffered(width, height); }
+bool bk_ModeOffered(int width, int height) { return modes::IsOffered(width, height); }
 
 bool bk_SetMode(int width, int height) {
     if (!DisplayOpen) return false;
@@ -216,7 +237,7 @@ void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const P
     DamageCopy(damage, pixels, pitch, Picture.data(), width);
     for (int i = 0; i < damage.count; ++i) {
         const DamageRect& r = damage.rects[i];
-        screenmap::PixelRect s = Convert(r.left, r.top, r.right, r.bottom);
+        scaler::Rect s = Convert(r.left, r.top, r.right, r.bottom);
         if (s.w > 0 && s.h > 0) Put(s);
     }
 }

@@ -8,19 +8,19 @@ namespace {
 
 struct NamedKey {
     const char* code;
-    int scan;
+    keys::Key key;
 };
 
-// Keys named outside the runs ScanCode counts itself.
+// Keys named outside the runs KeyOfCode counts itself.
 constexpr NamedKey NamedKeys[] = {
-    {"Enter", inputmap::ScanReturn},     {"Escape", inputmap::ScanEscape},
-    {"Backspace", inputmap::ScanBackspace}, {"Tab", inputmap::ScanTab},
-    {"Space", inputmap::ScanSpace},      {"ArrowRight", inputmap::ScanRight},
-    {"ArrowLeft", inputmap::ScanLeft},   {"ArrowDown", inputmap::ScanDown},
-    {"ArrowUp", inputmap::ScanUp},       {"ControlLeft", inputmap::ScanLCtrl},
-    {"ShiftLeft", inputmap::ScanLShift}, {"AltLeft", inputmap::ScanLAlt},
-    {"ControlRight", inputmap::ScanRCtrl}, {"ShiftRight", inputmap::ScanRShift},
-    {"AltRight", inputmap::ScanRAlt},
+    {"Enter", keys::Key::Return},        {"Escape", keys::Key::Escape},
+    {"Backspace", keys::Key::Backspace}, {"Tab", keys::Key::Tab},
+    {"Space", keys::Key::Space},         {"ArrowRight", keys::Key::Right},
+    {"ArrowLeft", keys::Key::Left},      {"ArrowDown", keys::Key::Down},
+    {"ArrowUp", keys::Key::Up},          {"ControlLeft", keys::Key::LeftCtrl},
+    {"ShiftLeft", keys::Key::LeftShift}, {"AltLeft", keys::Key::LeftAlt},
+    {"ControlRight", keys::Key::RightCtrl}, {"ShiftRight", keys::Key::RightShift},
+    {"AltRight", keys::Key::RightAlt},
 };
 
 bool StartsWith(const char* text, const char* prefix, const char** rest) {
@@ -39,72 +39,76 @@ int SmallNumber(const char* text) {
     return n * 10 + (text[1] - '0');
 }
 
-int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
-
 }  // namespace
 
-int ScanCode(const char* code) {
-    if (!code) return 0;
+keys::Key KeyOfCode(const char* code) {
+    if (!code || !*code) return keys::Key::None;
     const char* rest;
     if (StartsWith(code, "Key", &rest) && rest[0] >= 'A' && rest[0] <= 'Z' && rest[1] == '\0')
-        return inputmap::ScanA + (rest[0] - 'A');
+        return keys::Letter(rest[0]);
     if (StartsWith(code, "Digit", &rest) && rest[0] >= '0' && rest[0] <= '9' && rest[1] == '\0')
-        return rest[0] == '0' ? inputmap::Scan0 : inputmap::Scan1 + (rest[0] - '1');
+        return keys::Digit(rest[0] - '0');
     if (StartsWith(code, "Numpad", &rest) && rest[0] >= '0' && rest[0] <= '9' && rest[1] == '\0')
-        return rest[0] == '0' ? inputmap::ScanKp0 : inputmap::ScanKp1 + (rest[0] - '1');
+        return keys::Numpad(rest[0] - '0');
     if (StartsWith(code, "F", &rest)) {
         int n = SmallNumber(rest);
-        if (n >= 1 && n <= 12) return inputmap::ScanF1 + n - 1;
+        if (n >= 1 && n <= 12) return keys::Function(n);
     }
     for (const NamedKey& k : NamedKeys)
-        if (std::strcmp(code, k.code) == 0) return k.scan;
-    return 0;
+        if (std::strcmp(code, k.code) == 0) return k.key;
+    return keys::Key::Other;
 }
 
-int KeyCode(uint32_t keyCodePoint, int scanCode) {
-    if (keyCodePoint) return int(keyCodePoint);
-    return 0x40000000 | scanCode;
+unsigned Buttons(unsigned domButtons) {
+    return (domButtons & 1 ? keys::ButtonLeft : 0) | (domButtons & 2 ? keys::ButtonRight : 0) |
+           (domButtons & 4 ? keys::ButtonMiddle : 0);
 }
 
-unsigned UpdateModifiers(unsigned mods, int scanCode, bool down) {
-    unsigned bit = 0;
-    switch (scanCode) {
-    case inputmap::ScanLCtrl: bit = inputmap::ModLCtrl; break;
-    case inputmap::ScanRCtrl: bit = inputmap::ModRCtrl; break;
-    case inputmap::ScanLAlt: bit = inputmap::ModLAlt; break;
-    case inputmap::ScanRAlt: bit = inputmap::ModRAlt; break;
-    default: return mods;
-    }
-    return down ? mods | bit : mods & ~bit;
-}
-
-bool MouseMoved(Mouse& mouse, const screenmap::PixelRect& rect, int width, int height, int sx, int sy,
-                int* px, int* py) {
-    mouse.screenX = sx;
-    mouse.screenY = sy;
-    if (width <= 0 || height <= 0) return false;
-    screenmap::PictureFromScreen(rect, width, height, sx, sy, px, py);
-    if (mouse.anchored) {
-        int ax, ay;
-        screenmap::PictureFromScreen(rect, width, height, mouse.anchorScreenX, mouse.anchorScreenY, &ax, &ay);
-        *px = Clamp(mouse.anchorPictureX + *px - ax, 0, width - 1);
-        *py = Clamp(mouse.anchorPictureY + *py - ay, 0, height - 1);
-    }
-    inputmap::MouseTrack& t = mouse.track;
-    if (t.known && *px == t.x && *py == t.y) return false;
-    t.known = true;
-    t.x = *px;
-    t.y = *py;
+bool KeyEvent(Page& page, bool down, bool repeat, uint32_t character, const char* code, unsigned* vk,
+              keys::KeyMessage* message) {
+    keys::Key key = KeyOfCode(code);
+    page.mods = keys::UpdateModifiers(page.mods, key, down);
+    *vk = keys::VirtualKey(key, character);
+    if (!*vk) return false;
+    *message = keys::KeyEventMessage(down, repeat, *vk, page.mods);
     return true;
 }
 
-void MouseNewPicture(Mouse& mouse, int width, int height) {
-    if (!mouse.track.known || width <= 0 || height <= 0) return;
-    mouse.anchored = true;
-    mouse.anchorScreenX = mouse.screenX;
-    mouse.anchorScreenY = mouse.screenY;
-    mouse.anchorPictureX = Clamp(mouse.track.x, 0, width - 1);
-    mouse.anchorPictureY = Clamp(mouse.track.y, 0, height - 1);
+bool FocusChanged(Page& page, bool focused) {
+    page.focused = focused;
+    if (!focused) page.mods = 0;
+    return page.focused && page.visible;
+}
+
+bool VisibilityChanged(Page& page, bool visible) {
+    page.visible = visible;
+    if (!visible) page.mods = 0;
+    return page.focused && page.visible;
+}
+
+pointer::Seen PointerMoved(Pointer& p, const pointer::Mapping& mapping, double x, double y, int viewCount) {
+    if (p.track.known && viewCount != p.view) {
+        // The pointer has not moved; its coordinates have.
+        pointer::NewPicture(p.track, mapping, {true, x, y}, false, 0);
+    }
+    p.view = viewCount;
+    return pointer::Motion(p.track, mapping, x, y, 0);
+}
+
+void PointerNewPicture(Pointer& p, const pointer::Mapping& mapping) {
+    pointer::NewPicture(p.track, mapping, {}, false, 0);
+}
+
+int TapMoves(Pointer& p, const pointer::Mapping& mapping, double x, double y, int viewCount, pointer::Seen moves[2]) {
+    int n = 0;
+    pointer::Seen seen = PointerMoved(p, mapping, x, y, viewCount);
+    if (seen.moved) moves[n++] = seen;
+    if (seen.jump) return n;
+    // Then two pixels' worth and one unit more, towards the middle.
+    double away = 2.0 * mapping.place.w / mapping.width + mapping.unit;
+    seen = pointer::Motion(p.track, mapping, p.track.x < mapping.width / 2 ? x + away : x - away, y, 0);
+    if (seen.moved) moves[n++] = seen;
+    return n;
 }
 
 }  // namespace webinput

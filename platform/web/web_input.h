@@ -1,48 +1,65 @@
-// Browser keyboard and mouse events in the terms platform/common speaks:
-// DOM key codes as USB usage scan codes, the modifiers held, and mouse
-// positions as picture pixels. No Emscripten here, so the unit tests link it.
+// The page's keyboard, pointer and focus in the terms platform/common
+// speaks: DOM key codes as our keys, the modifiers held, whether the
+// program's window is active, and pointer positions through the common
+// pointer rule. No Emscripten here, so the unit tests link it.
 #pragma once
 #include <cstdint>
 
-#include "input_map.h"
-#include "screen_map.h"
+#include "keys.h"
+#include "pointer.h"
+#include "scaler.h"
 
 namespace webinput {
 
-// The USB usage scan code of a KeyboardEvent.code ("KeyB", "Digit1",
-// "Escape"), 0 for keys the program has no use for.
-int ScanCode(const char* code);
+// The key at the place a KeyboardEvent.code names ("KeyB", "Digit1",
+// "Escape"); Other for a place not named here, None for no code.
+keys::Key KeyOfCode(const char* code);
 
-// The key code inputmap::VirtualKey takes: the code point of a key that
-// types one character (KeyboardEvent.key), else the scan code marked as a
-// key without a character, as SDL marks them.
-int KeyCode(uint32_t keyCodePoint, int scanCode);
+// MouseEvent.buttons (primary 1, secondary 2, auxiliary 4) in our terms.
+unsigned Buttons(unsigned domButtons);
 
-// Modifier bits (inputmap's) after a key went down or up. Browsers do not
-// tell a left Alt from AltGr in their modifier flags, so the keys are
-// followed one by one.
-unsigned UpdateModifiers(unsigned mods, int scanCode, bool down);
-
-// The mouse as the program sees it. A browser cannot move the cursor, so
-// where the picture's place on the screen changes (a mode switch, entering
-// full screen) the cursor is anchored: the picture pixel the program saw
-// last, clamped into the new picture, stands for the cursor's screen point,
-// and later moves count from there, as the cursor stays put on Windows when
-// the mode changes under it.
-struct Mouse {
-    inputmap::MouseTrack track;  // the position last posted, in picture pixels
-    bool anchored = false;
-    int anchorScreenX = 0, anchorScreenY = 0;  // device pixels
-    int anchorPictureX = 0, anchorPictureY = 0;
-    int screenX = 0, screenY = 0;  // where the last mouse event was
+// What the program's window knows of the page: the modifiers held (our
+// bits; browsers do not tell a left Alt from AltGr in their flags, so the
+// keys are followed one by one), and whether it is active (the page has
+// the focus and is visible).
+struct Page {
+    unsigned mods = 0;
+    bool focused = true, visible = true;
 };
 
-// A mouse event at device pixel (sx, sy) over a picture of width x height
-// shown in rect: true when the program must see a move, to (*px, *py).
-bool MouseMoved(Mouse& mouse, const screenmap::PixelRect& rect, int width, int height, int sx, int sy,
-                int* px, int* py);
+// A key event (KeyboardEvent.key's one code point, 0 for a named key) as
+// the window message to post; false for keys the program has no code for
+// (their modifiers are still followed).
+bool KeyEvent(Page& page, bool down, bool repeat, uint32_t character, const char* code, unsigned* vk,
+              keys::KeyMessage* message);
 
-// The picture or its place changed: anchor the cursor where it is.
-void MouseNewPicture(Mouse& mouse, int width, int height);
+// The page gained or lost the focus, or was shown or hidden: whether the
+// window is active now. Keys let go while the page had no focus never come
+// up, so a loss forgets every modifier.
+bool FocusChanged(Page& page, bool focused);
+bool VisibilityChanged(Page& page, bool visible);
+
+// The pointer. A page cannot move it, so where the picture changes under
+// it (a mode switch, a new canvas size) the program's position is kept and
+// later steps count from there; where the canvas moves or changes scale
+// under a still pointer (a resize, full screen, a new device-pixel ratio)
+// the page counts a new view, and the first event in it only tells where
+// the pointer now is.
+struct Pointer {
+    pointer::Track track;
+    int view = 0;  // the page's count of views at the last event
+};
+
+// A pointer event at (x, y), device pixels of the canvas (fractional where
+// the browser gives fractions), one CSS pixel being `mapping.unit` of them,
+// in the page's view `viewCount`.
+pointer::Seen PointerMoved(Pointer& p, const pointer::Mapping& mapping, double x, double y, int viewCount);
+
+// A new picture, or the same on a canvas of a new size.
+void PointerNewPicture(Pointer& p, const pointer::Mapping& mapping);
+
+// A tap on a touch screen ends the program as a jump of the mouse does:
+// the moves to post (at most two; the first motion only records a place).
+int TapMoves(Pointer& p, const pointer::Mapping& mapping, double x, double y, int viewCount, pointer::Seen moves[2]);
 
 }  // namespace webinput

@@ -29,7 +29,8 @@ usr/share/icons/hicolor/128x128/apps/velkaro.png
 usr/share/man/man6/velkaro.6.gz
 usr/share/xscreensaver/config/velkaro.xml
 usr/share/doc/velkaro/copyright
-usr/share/doc/velkaro/changelog.gz"
+usr/share/doc/velkaro/changelog.gz
+usr/share/metainfo/velkaro.metainfo.xml"
 missing=""
 for f in $FILES; do [ -e "$DEST/$f" ] || missing="$missing $f"; done
 [ -z "$missing" ] && pass "every file in place" || fail "missing:$missing"
@@ -62,6 +63,42 @@ else
     fail "velkaro.xml is not a settings entry for velkaro"
 fi
 
+# The AppStream metainfo: what the validator finds must be exactly what is
+# known and left to a person, each named with its reason:
+#   metadata-license-missing    the project states no licence (dist/copyright),
+#                               so neither does its metadata;
+#   cid-desktopapp-is-not-rdns  the id follows the desktop entry, velkaro.desktop;
+#                               a reverse domain name needs a domain the project
+#                               owns, and none is stated.
+META="$DEST/usr/share/metainfo/velkaro.metainfo.xml"
+if ! command -v appstreamcli >/dev/null; then
+    fail "appstreamcli is not installed (Debian: appstream)"
+elif [ -e "$META" ]; then
+    appstreamcli validate --no-net "$META" >"$WORK/appstream.txt" 2>&1
+    found=$(sed -n 's/^[EWI]: [^ ]* \([a-z0-9-]*\).*/\1/p' "$WORK/appstream.txt" | sort -u | tr '\n' ' ')
+    if [ "$found" = "cid-desktopapp-is-not-rdns metadata-license-missing " ]; then
+        pass "appstreamcli validate: nothing but the two known findings"
+    else
+        fail "appstreamcli validate found: ${found:-nothing} (known: cid-desktopapp-is-not-rdns" \
+            "metadata-license-missing; drop an exception once it is settled)"
+        cat "$WORK/appstream.txt"
+    fi
+    version=$(sed -n 's/^project(velkaro VERSION \([0-9.]*\).*/\1/p' "$SRC/CMakeLists.txt")
+    if python3 -c 'import sys, xml.dom.minidom as m
+d = m.parse(sys.argv[1]).documentElement
+text = lambda tag: d.getElementsByTagName(tag)[0].firstChild.data.strip()
+launch = d.getElementsByTagName("launchable")[0]
+ok = text("id") == "velkaro" and launch.getAttribute("type") == "desktop-id"
+ok = ok and launch.firstChild.data.strip() == "velkaro.desktop"
+ok = ok and d.getElementsByTagName("release")[0].getAttribute("version") == sys.argv[2]
+ok = ok and len(d.getElementsByTagName("description")[0].getElementsByTagName("p")) > 0
+sys.exit(0 if ok else 1)' "$META" "$version"; then
+        pass "the metainfo launches velkaro.desktop, describes it and names release $version"
+    else
+        fail "the metainfo's id, launchable, description or release version"
+    fi
+fi
+
 # The manual page renders without a warning and covers what a user needs.
 MAN="$DEST/usr/share/man/man6/velkaro.6.gz"
 MANWIDTH=80 man --warnings -l "$MAN" >"$WORK/man.txt" 2>"$WORK/man.err"
@@ -73,7 +110,7 @@ fi
 tr -s ' \n' '  ' <"$WORK/man.txt" >"$WORK/man-flat.txt"
 absent=""
 for word in NAME SYNOPSIS KEYS MOUSE ENVIRONMENT 'EXIT STATUS' XSCREENSAVER XSCREENSAVER_WINDOW \
-    VELKARO_PRESENTER SDL_RENDER_VSYNC SDL_VIDEODRIVER SIGTERM 'jump of more than one pixel' Esc; do
+    VELKARO_PRESENTER VELKARO_VSYNC SDL_RENDER_VSYNC SDL_VIDEODRIVER SIGTERM 'jump of more than one pixel' Esc; do
     grep -q -- "$word" "$WORK/man-flat.txt" || absent="$absent '$word'"
 done
 [ -z "$absent" ] && pass "the manual page has its sections, keys, mouse rule and variables" ||

@@ -75,7 +75,7 @@ if start_x 800x600; then
     xdotool mousemove 100 100
     if start_app main; then
         pass "starts with a visible window"
-        [ -e "$WORK/run/debug.log" ] && fail "debug.log is still there" || pass "debug.log deleted"
+        [ -e "$WORK/run/debug.log" ] && pass "debug.log, the user's, left alone" || fail "debug.log deleted"
         shot start start && pass "black screen with three cards and their captions" ||
             fail "start screen (see $WORK/start.ppm)"
         if [ -z "${VELKARO_PRESENTER:-}" ]; then
@@ -211,6 +211,34 @@ else
     fail "could not start Xvfb at 1920x1200"
 fi
 
+# --- 1200x700: 1024x768 shown smaller than its mode ----------------------
+# One screen pixel is more than one mode pixel here; a nudge must still never
+# read as a jump, and a jump must still end it.
+if start_x 1200x700; then
+    xdotool mousemove 300 300
+    if start_app small; then
+        key 7
+        alive && pass "key 7 on 1200x700: the switch to 1024x768 makes no mouse jump" ||
+            fail "ended on the switch to 1024x768 at 1200x700"
+        steps=()
+        for i in $(seq 150); do steps+=(mousemove_relative 1 0 sleep 0.005); done
+        for i in $(seq 100); do steps+=(mousemove_relative 0 1 sleep 0.005); done
+        for i in $(seq 50); do steps+=(mousemove_relative -- -1 0 sleep 0.005); done
+        xdotool "${steps[@]}"
+        sleep 0.5
+        alive && pass "300 one-pixel steps over 1024x768 on 1200x700 do not end it" ||
+            fail "ended during one-pixel steps over 1024x768 on 1200x700"
+        xdotool mousemove_relative 12 0
+        wait_app 5
+        [ "$APP_RC" = 0 ] && pass "then a jump ends it with exit code 0" || fail "jump at 1200x700: exit code $APP_RC"
+    else
+        fail "no window at 1200x700 (stderr: $(head -c 300 "$WORK/small.err"))"
+    fi
+    stop_x
+else
+    fail "could not start Xvfb at 1200x700"
+fi
+
 # --- the X server goes away under it -----------------------------------------
 if start_x 800x600; then
     xdotool mousemove 100 100
@@ -232,9 +260,10 @@ fi
 (cd "$WORK/run" && exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 20 "$BIN" \
     >"$WORK/nodisplay.out" 2>"$WORK/nodisplay.err")
 rc=$?
-[ "$rc" = 0 ] && pass "without a display it exits with code 0" || fail "without a display: exit code $rc"
-if grep -q 'DirectDrawCreate' "$WORK/nodisplay.err" && grep -q 'Программа прервана' "$WORK/nodisplay.err"; then
-    pass "without a display the message names DirectDrawCreate on stderr"
+[ "$rc" = 1 ] && pass "without a display it exits with code 1" || fail "without a display: exit code $rc"
+if grep -q 'DirectDrawCreate' "$WORK/nodisplay.err" && grep -q 'Программа прервана' "$WORK/nodisplay.err" &&
+    grep -q '^velkaro: the display could not be brought up' "$WORK/nodisplay.err"; then
+    pass "without a display the message names DirectDrawCreate on stderr, with a line in English"
 else
     fail "stderr without a display: $(head -c 300 "$WORK/nodisplay.err")"
 fi

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The web page in headless Chromium, driven with Selenium.
 
-  web_e2e.py [--figures FILE] <build-web folder> <velkaro-capture> <velkaro-panel> <work folder>
+  web_e2e.py <build-web folder> <velkaro-capture> <velkaro-panel> <work folder>
 
 The page is served from 127.0.0.1 by a server this script starts and stops.
 Checks: the first frames on the canvas equal velkaro-capture's frames byte for
@@ -9,15 +9,21 @@ byte (the page on its virtual clock, on a high-DPI screen, through B and a mode
 key); on the real clock the panel's frame rate is near the browser's refresh,
 mode 1 keeps 4:3 and the pointer is hidden; Esc, Space, a mouse jump and
 leaving full screen each end the program and bring back the start view, a
-one-pixel step does not, and it starts again; the fatal message is an HTML
-dialog with the Russian text; no request leaves 127.0.0.1 and the console
-shows no error. Prints the folder's size and the start-up and per-frame
-figures; --figures measures only those and writes them as JSON
-(tools/bench/web.py).
+one-pixel step does not, and it starts again; one-CSS-pixel steps never end it
+at device-pixel ratios 1.25 and 1.5, in a window smaller than the mode, across
+a mode key, a viewport resize or a move of the canvas, while a jump does; Alt
+held while the page lost the focus is let go; a hidden page does not hold the
+program in a flip; the start view shows its button without scrolling and its
+picture sharp at a laptop's, a desktop's and a phone's size, and a tap ends
+the program; the fatal message is an HTML dialog with the Russian text; the
+page's Content-Security-Policy refuses nothing it needs and refuses a foreign
+script; no request leaves 127.0.0.1 and the console shows no error.
+The measurements (start-up, busy time, folder size) are tools/bench/web.py's,
+which uses this module's browser.
 Exits 77 when Chromium, its driver or Selenium is missing.
 """
 import base64
-import gzip
+import contextlib
 import json
 import os
 import re
@@ -85,7 +91,8 @@ def press(driver, key):
 
 
 def mouse_to(driver, x, y):
-    actions = ActionBuilder(driver)
+    """The pointer to CSS pixel (x, y) in one step."""
+    actions = ActionBuilder(driver, duration=0)
     actions.pointer_action.move_to_location(x, y)
     actions.perform()
 
@@ -109,13 +116,6 @@ def wait_for(driver, condition, seconds=10):
         time.sleep(0.05)
 
 
-def startup_times(driver):
-    """ms from the button to the first picture in the canvas, and to the
-    animation frame that shows it."""
-    return driver.execute_script("const r = velkaroTest.run;"
-                                 "return [r.firstPut - r.clicked, r.firstFrame - r.clicked]")
-
-
 def frames_later(driver, count):
     """Waits until the program has drawn `count` more frames, so that input
     sent before has been handled."""
@@ -123,9 +123,9 @@ def frames_later(driver, count):
     return wait_for(driver, lambda s: s["flips"] >= target or not s["running"])
 
 
-def open_page(driver, base, query, width, height, scale):
+def open_page(driver, base, query, width, height, scale, mobile=False):
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-        "width": width, "height": height, "deviceScaleFactor": scale, "mobile": False,
+        "width": width, "height": height, "deviceScaleFactor": scale, "mobile": mobile,
         "screenWidth": width, "screenHeight": height})
     driver.get(base + "index.html" + query)
     driver.execute_script("window.focus()")
@@ -215,37 +215,23 @@ def panel(driver, panel_tool, work, name):
     return [int(v) for v in out.stdout.split()] if out.returncode == 0 else None
 
 
-def real_clock(driver, base, panel_tool, work, figures):
-    """The real clock on a 1000x600 screen: start-up time, pacing, panel, 4:3."""
+def real_clock(driver, base, panel_tool, work):
+    """The real clock on a 1000x600 screen: pacing, panel, 4:3."""
     open_page(driver, base, "", 1000, 600, 1)
-    driver.execute_cdp_cmd("Performance.enable", {"timeDomain": "timeTicks"})
     start(driver)
     s = wait_for(driver, lambda s: s["flips"] >= 2)
     check(s["running"] and s["flips"] >= 2, "the program runs on the browser's frames (%d flips)" % s["flips"])
     check(s["fullscreen"], "the button put the program in full screen")
     cursor = driver.execute_script("return getComputedStyle(document.getElementById('screen')).cursor")
     check(cursor == "none", "the pointer is hidden over the program (cursor: %s)" % cursor)
-    times = startup_times(driver)
-    print("button to first frame: %.1f ms in the canvas, %.1f ms to the animation frame that shows it"
-          % tuple(times))
 
     press(driver, "b")
     time.sleep(2.5)  # the panel's rate is the count of the last whole second
     # The browser's own refresh, counted beside the program.
     driver.execute_script("window.rafTimes = [];"
                           "(function tick(t) { rafTimes.push(t); requestAnimationFrame(tick); })(performance.now())")
-    before = metrics(driver)
     time.sleep(3)
-    after = metrics(driver)
-    frames = after["flips"] - before["flips"]
-    busy = (after["TaskDuration"] - before["TaskDuration"]) * 1000 / max(frames, 1)
-    script = (after["ScriptDuration"] - before["ScriptDuration"]) * 1000 / max(frames, 1)
-    rate = frames / (after["time"] - before["time"])
     raf = driver.execute_script("return rafTimes")
-    refresh = (len(raf) - 1) * 1000 / (raf[-1] - raf[0])
-    figures.update(busy_ms_per_frame=busy, script_ms_per_frame=script, frames_per_second=rate)
-    print("main thread busy %.3f ms per frame (script %.3f ms), %.1f frames a second, %.1f refreshes"
-          % (busy, script, rate, refresh))
 
     read = panel(driver, panel_tool, work, "panel-style1")
     if check(read is not None, "B shows the counter panel (see %s/panel-style1.png)" % work):
@@ -290,32 +276,6 @@ def real_clock(driver, base, panel_tool, work, figures):
     wait_for(driver, lambda s: not s["running"])
 
 
-def startups(driver, base, count, figures):
-    """Button to first frame, started again and again on one page."""
-    open_page(driver, base, "", 800, 600, 1)
-    canvas_ms, shown_ms = [], []
-    for _ in range(count):
-        start(driver)
-        s = wait_for(driver, lambda s: s["flips"] >= 2)
-        if not check(s["running"], "the program started"):
-            return
-        times = startup_times(driver)
-        canvas_ms.append(times[0])
-        shown_ms.append(times[1])
-        press(driver, Keys.ESCAPE)
-        wait_for(driver, lambda s: not s["running"] and s["startShown"])
-    figures["startups"] = {"canvas_ms": canvas_ms, "shown_ms": shown_ms}
-    print("button to first frame over %d starts: %s ms in the canvas, %s ms shown"
-          % (count, ", ".join("%.1f" % t for t in canvas_ms), ", ".join("%.1f" % t for t in shown_ms)))
-
-
-def metrics(driver):
-    m = {e["name"]: e["value"] for e in driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]}
-    m["flips"] = state(driver)["flips"]
-    m["time"] = time.time()
-    return m
-
-
 def endings(driver, base):
     """Esc, Space and a mouse jump each end it; a one-pixel step does not;
     it starts again each time."""
@@ -356,6 +316,259 @@ def endings(driver, base):
         check(not s["fullscreen"], "after %s the page has left full screen" % name)
 
 
+def csp_refused(driver, where):
+    refused = driver.execute_script("return window.cspRefused")
+    check(refused == [], "the page's policy refused nothing %s %s" % (where, refused or ""))
+
+
+def start_by_keyboard(driver, x, y):
+    """Starts the program from the keyboard with the pointer parked at CSS
+    pixel (x, y), so that the first motion the program sees is the test's."""
+    mouse_to(driver, x, y)
+    driver.execute_script("document.getElementById('start-button').focus()")
+    press(driver, Keys.ENTER)
+    s = wait_for(driver, lambda s: s["flips"] >= 3)
+    return check(s["running"], "the program started")
+
+
+def steps(driver, x, y, dx, dy, count):
+    """count one-CSS-pixel steps from (x, y); True when it still runs."""
+    for i in range(1, count + 1):
+        mouse_to(driver, x + i * dx, y + i * dy)
+    return frames_later(driver, 5)["running"]
+
+
+def pointer_steps(driver, base):
+    """One CSS pixel never ends it, at fractional device-pixel ratios and in
+    a window smaller than the mode (1024x768 shown 800x600), across a mode
+    key; a jump of a few CSS pixels does."""
+    cases = [("800x600 in an 800x600 window at 125 %", 800, 600, 1.25, None),
+             ("1024x768 in a 960x640 window at 150 %", 960, 640, 1.5, "7"),
+             ("1024x768 in a 900x600 window", 900, 600, 1, "7")]
+    for name, width, height, scale, key in cases:
+        open_page(driver, base, "", width, height, scale)
+        x, y = width // 2 - 60, height // 2 - 60
+        if not start_by_keyboard(driver, x, y):
+            continue
+        mouse_to(driver, x, y)  # the first motion only records the place
+        frames_later(driver, 3)
+        alive = steps(driver, x, y, 1, 0, 40)
+        if key:
+            # The picture changes under the pointer: steps go on from the
+            # pixel the program saw last.
+            press(driver, key)
+            frames_later(driver, 5)
+        alive = alive and steps(driver, x + 40, y, 0, 1, 60) and steps(driver, x + 40, y + 60, 1, 1, 60)
+        check(alive, "%s: 160 one-CSS-pixel steps do not end it" % name)
+        mouse_to(driver, x + 100 + 4, y + 120)
+        s = wait_for(driver, lambda s: not s["running"])
+        check(not s["running"] and "mouse" in s["status"], "%s: a jump of 4 CSS pixels ends it (%r)"
+              % (name, s["status"]))
+        csp_refused(driver, "while it ran")
+
+
+def smaller_mode(driver, base):
+    """A switch to 320x200: the program keeps the pixel it saw last, clamped
+    into the new picture, as the other back ends warp the cursor there. A
+    pointer within the new picture goes on stepping; for one beyond it the
+    program's next mouse message comes from that edge pixel, far from the
+    last, and ends it, as the cursor moved by the switch does on Windows."""
+    for name, x, y, ends in (("inside 320x200", 200, 100, False), ("beyond 320x200", 850, 500, True)):
+        open_page(driver, base, "", 1000, 600, 1)
+        if not start_by_keyboard(driver, x, y):
+            continue
+        mouse_to(driver, x, y)
+        frames_later(driver, 3)
+        alive = steps(driver, x, y, 1, 0, 5)
+        press(driver, "1")
+        frames_later(driver, 5)
+        # Back into the picture where it was beyond it.
+        alive = alive and steps(driver, x + 5, y, -1 if ends else 0, 0 if ends else 1, 3 if ends else 20)
+        if ends:
+            s = wait_for(driver, lambda s: not s["running"], seconds=5)
+            check(not s["running"] and "mouse" in s["status"],
+                  "a pointer %s after mode key 1: its first move back ends it (%r)" % (name, s["status"]))
+        else:
+            check(alive, "a pointer %s after mode key 1: one-pixel steps go on from its pixel" % name)
+            press(driver, Keys.ESCAPE)
+            wait_for(driver, lambda s: not s["running"])
+
+
+def layout_between_steps(driver, base):
+    """The canvas resized, moved under a still pointer (as entering full
+    screen moves the viewport by the toolbar's height), or given a new
+    device-pixel ratio between two one-pixel steps: no jump."""
+    open_page(driver, base, "", 1000, 600, 1)
+    if not start_by_keyboard(driver, 400, 300):
+        return
+    mouse_to(driver, 400, 300)
+    frames_later(driver, 3)
+    mouse_to(driver, 401, 300)
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": 900, "height": 540, "deviceScaleFactor": 1, "mobile": False,
+        "screenWidth": 900, "screenHeight": 540})
+    s = wait_for(driver, lambda s: s["canvas"] == [900, 540] or not s["running"])
+    mouse_to(driver, 402, 300)
+    s = frames_later(driver, 5)
+    check(s["running"] and s["canvas"] == [900, 540],
+          "a viewport resize between two one-pixel steps does not end it (canvas %s)" % s["canvas"])
+    # Full screen fixes the stage's place; the canvas moves inside it.
+    driver.execute_script("const c = document.getElementById('screen');"
+                          "c.style.marginTop = '87px'; c.style.height = 'calc(100% - 87px)'")
+    s = wait_for(driver, lambda s: s["canvas"] == [900, 453] or not s["running"])
+    mouse_to(driver, 403, 300)
+    s = frames_later(driver, 5)
+    check(s["running"] and s["canvas"] == [900, 453],
+          "the canvas moved 87 pixels under the pointer between two one-pixel steps does not end it (%s, canvas %s)"
+          % ("running" if s["running"] else s["status"], s["canvas"]))
+    driver.execute_script("const c = document.getElementById('screen'); c.style.marginTop = c.style.height = ''")
+    # The window moved to a monitor at 150 %.
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": 900, "height": 540, "deviceScaleFactor": 1.5, "mobile": False,
+        "screenWidth": 900, "screenHeight": 540})
+    s = wait_for(driver, lambda s: s["canvas"] == [1350, 810] or not s["running"])
+    mouse_to(driver, 404, 300)
+    s = frames_later(driver, 5)
+    check(s["running"] and s["canvas"] == [1350, 810],
+          "a new device-pixel ratio between two one-pixel steps does not end it (%s, canvas %s)"
+          % ("running" if s["running"] else s["status"], s["canvas"]))
+    mouse_to(driver, 407, 300)
+    s = wait_for(driver, lambda s: not s["running"])
+    check(not s["running"] and "mouse" in s["status"], "then a jump ends it (%r)" % s["status"])
+
+
+def focus_loss(driver, base):
+    """Alt held while the page lost the focus is let go: Esc after it is
+    Esc, not a system key."""
+    open_page(driver, base, "", 800, 600, 1)
+    start(driver)
+    wait_for(driver, lambda s: s["flips"] >= 3)
+    ActionChains(driver).key_down(Keys.ALT).perform()
+    driver.execute_script("window.dispatchEvent(new Event('blur'))")
+    driver.execute_script("window.dispatchEvent(new Event('focus'))")
+    frames_later(driver, 3)
+    press(driver, Keys.ESCAPE)
+    s = wait_for(driver, lambda s: not s["running"], seconds=5)
+    check(not s["running"] and "Esc" in s["status"],
+          "Alt held while the focus was lost does not stay down: Esc then ends it (%r)" % s["status"])
+    ActionChains(driver).key_up(Keys.ALT).perform()
+
+
+def hidden_page(driver, base):
+    """A hidden page gets no animation frames: the program stops drawing
+    and must not wait in a flip for one, so Esc still ends it; shown again,
+    it draws on."""
+    open_page(driver, base, "", 800, 600, 1)
+    start(driver)
+    wait_for(driver, lambda s: s["flips"] >= 3)
+    hide = """
+        window.shownRaf = window.shownRaf || window.requestAnimationFrame;
+        window.requestAnimationFrame = () => 0;
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+        document.dispatchEvent(new Event('visibilitychange'));"""
+    driver.execute_script(hide)
+    time.sleep(0.3)
+    first = state(driver)["flips"]
+    time.sleep(0.5)
+    idle = state(driver)["flips"]
+    driver.execute_script("""
+        window.requestAnimationFrame = window.shownRaf;
+        delete document.hidden;
+        document.dispatchEvent(new Event('visibilitychange'));""")
+    again = frames_later(driver, 3)
+    check(idle == first and again["running"] and again["flips"] > idle,
+          "frames stop while the page is hidden and go on when it is shown (%d, %d, %d)"
+          % (first, idle, again["flips"]))
+    driver.execute_script(hide)
+    time.sleep(0.3)
+    press(driver, Keys.ESCAPE)
+    s = wait_for(driver, lambda s: not s["running"], seconds=5)
+    check(not s["running"] and "Esc" in s["status"], "a hidden page does not hold it in a flip (%r)" % s["status"])
+
+
+def sharp(shot, picture, width, height):
+    """Pixels of a screenshot of the picture shown width x height device
+    pixels (from its top left corner; rows below the fold may be missing)
+    whose colour is none of the picture's pixels around the one under their
+    centre: what smoothing makes. The edge pixels are left out (the picture
+    may start on a fraction of a device pixel)."""
+    sw, sh, rows = shot
+    pw, ph, src = picture
+    wrong = []
+    for y in range(1, min(height, sh) - 1):
+        py = (2 * y + 1) * ph // (2 * height)
+        near_rows = [src[r] for r in (py - 1, py, py + 1) if 0 <= r < ph]
+        line = rows[y]
+        for x in range(1, min(width, sw) - 1):
+            px = (2 * x + 1) * pw // (2 * width)
+            colour = line[3 * x:3 * x + 3]
+            if not any(r[3 * c:3 * c + 3] == colour for r in near_rows for c in (px - 1, px, px + 1) if 0 <= c < pw):
+                wrong.append((x, y))
+    return wrong
+
+
+def start_view(driver, base, folder, work):
+    """At a laptop's, a desktop's, a high-density laptop's and a phone's
+    size: the Start button in view without scrolling, the picture sharp; on
+    the phone (touch) a tap after Start ends it."""
+    picture = png_read(os.path.join(folder, "velkaro-800x600.png"))
+    for name, width, height, scale, mobile in (("1280x720", 1280, 720, 1, False),
+                                               ("1920x1080", 1920, 1080, 1, False),
+                                               ("1920x1080 at 125 %", 1536, 864, 1.25, False),
+                                               ("a narrow 360x640 window", 360, 640, 1, False),
+                                               ("a 390x844 phone", 390, 844, 3, True)):
+        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": mobile, "maxTouchPoints": 5})
+        open_page(driver, base, "", width, height, scale, mobile)
+        view = driver.execute_script("""
+            const b = document.getElementById('start-button').getBoundingClientRect();
+            const p = document.getElementById('preview').getBoundingClientRect();
+            return {button: [b.left, b.top, b.right, b.bottom], picture: [p.left, p.top, p.width, p.height],
+                    inner: [innerWidth, innerHeight], scrollY: scrollY, complete: document.getElementById('preview').complete,
+                    text: document.body.innerText};""")
+        b, (iw, ih) = view["button"], view["inner"]
+        check(b[0] >= 0 and b[1] >= 0 and b[2] <= iw and b[3] <= ih,
+              "%s: the Start button is in view without scrolling (at %s in %dx%d)"
+              % (name, [round(v) for v in b], iw, ih))
+        check("keys need a keyboard" in view["text"], "%s: the page says that the keys need a keyboard" % name)
+        # The picture's part in view, as the screen shows it, in device pixels.
+        left, top, w, h = view["picture"]
+        h = min(h, ih - top)
+        shot = driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png", "clip": {
+            "x": left, "y": top, "width": w, "height": h, "scale": 1}})
+        path = os.path.join(work, "start-view-%dx%d.png" % (width, height))
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(shot["data"]))
+        got = png_read(path)
+        full_w, full_h = round(view["picture"][2] * scale), round(view["picture"][3] * scale)
+        wrong = sharp(got, picture, full_w, full_h) if view["complete"] else None
+        check(wrong == [], "%s: the picture (%dx%d device pixels) is sharp: %s pixels of mixed colours%s (see %s)"
+              % (name, full_w, full_h, "no" if wrong == [] else len(wrong) if wrong else "not loaded,",
+                 " from %s" % (wrong[:3],) if wrong else "", path))
+        if mobile:
+            start(driver)
+            s = wait_for(driver, lambda s: s["flips"] >= 3)
+            if check(s["running"], "%s: the program started" % name):
+                for kind, points in (("touchStart", [{"x": width / 2, "y": height / 2}]), ("touchEnd", [])):
+                    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+                s = wait_for(driver, lambda s: not s["running"])
+                check(not s["running"] and "tapped" in s["status"],
+                      "%s: a tap ends it (%r)" % (name, s["status"]))
+        csp_refused(driver, "at " + name)
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+
+def policy_refuses_strangers(driver):
+    """The policy is in force: a script written into the page is refused."""
+    driver.execute_script("""
+        const s = document.createElement('script');
+        s.textContent = 'window.stranger = 1';
+        document.body.append(s);""")
+    time.sleep(0.2)
+    refused = driver.execute_script("return [window.stranger === undefined, window.cspRefused]")
+    check(refused[0] and any(r.startswith("script-src") for r in refused[1]),
+          "the page's policy refuses a script that is not its own file (%s)" % refused[1])
+
+
 def fatal_message(driver, base):
     open_page(driver, base, "?fault=SetDisplayMode", 800, 600, 1)
     start(driver)
@@ -371,34 +584,10 @@ def fatal_message(driver, base):
     check(s["startShown"] and "could not" in s["status"], "closing the message ends it (%r)" % s["status"])
 
 
-def folder_size(folder, figures):
-    total = 0
-    for name in sorted(os.listdir(folder)):
-        data = open(os.path.join(folder, name), "rb").read()
-        packed = len(gzip.compress(data, 9))
-        print("  %-22s %8d bytes, %7d gzip-compressed" % (name, len(data), packed))
-        total += packed
-    figures["gzip_bytes"] = total
-    print("the folder: %d bytes gzip-compressed" % total)
-
-
-def main():
-    args = sys.argv[1:]
-    figures_file = None
-    if args[:1] == ["--figures"]:
-        figures_file, args = args[1], args[2:]
-    if len(args) != 4:
-        print(__doc__)
-        return 2
-    folder, capture, panel_tool, work = (os.path.abspath(a) for a in args)
-    for tool in (CHROMIUM, CHROMEDRIVER):
-        if not os.access(tool, os.X_OK):
-            print("web_e2e: %s is missing; skipped" % tool)
-            return 77
-    os.makedirs(work, exist_ok=True)
-    figures = {}
-    folder_size(folder, figures)
-
+@contextlib.contextmanager
+def browser(folder, work):
+    """(driver, base URL) of headless Chromium and a server of the folder on
+    127.0.0.1; both are ended, by PID, however the block ends."""
     server = subprocess.Popen([sys.executable, "-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
                                "--directory", folder], stdout=subprocess.PIPE,
                               stderr=open(os.path.join(work, "server.log"), "w"), text=True)
@@ -406,7 +595,6 @@ def main():
     service = None
     try:
         port = int(re.search(r"port (\d+)", server.stdout.readline()).group(1))
-        base = "http://127.0.0.1:%d/" % port
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
         for a in ("--headless=new", "--no-sandbox", "--no-first-run", "--disable-background-networking",
@@ -418,26 +606,12 @@ def main():
         driver.set_script_timeout(60)
         # A page that stops answering fails in seconds, not in five minutes.
         driver.set_page_load_timeout(30)
-
-        if figures_file:
-            startups(driver, base, 7, figures)
-            real_clock(driver, base, panel_tool, work, figures)
-        else:
-            frames_match_capture(driver, base, capture, work)
-            real_clock(driver, base, panel_tool, work, figures)
-            endings(driver, base)
-            fatal_message(driver, base)
-
-            urls = set()
-            for entry in driver.get_log("performance"):
-                message = json.loads(entry["message"])["message"]
-                if message["method"] == "Network.requestWillBeSent":
-                    urls.add(message["params"]["request"]["url"])
-            outside = sorted(u for u in urls if not u.startswith(base) and not u.startswith("data:"))
-            check(urls and not outside, "%d addresses requested, none outside %s %s"
-                  % (len(urls), base, outside or ""))
-            errors = [e["message"] for e in driver.get_log("browser") if e["level"] == "SEVERE"]
-            check(not errors, "the console shows no error %s" % (errors or ""))
+        # Every page records what its Content-Security-Policy refused.
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.cspRefused = [];
+            document.addEventListener('securitypolicyviolation',
+                e => window.cspRefused.push(e.violatedDirective + ' ' + e.blockedURI));"""})
+        yield driver, "http://127.0.0.1:%d/" % port
     finally:
         if driver:
             driver.quit()
@@ -451,9 +625,50 @@ def main():
             server.kill()
             server.wait()
 
-    if figures_file:
-        with open(figures_file, "w") as f:
-            json.dump(figures, f, indent=1)
+
+def tools_missing():
+    """Why the browser cannot run here, or None."""
+    for tool in (CHROMIUM, CHROMEDRIVER):
+        if not os.access(tool, os.X_OK):
+            return "%s is missing" % tool
+    return None
+
+
+def main():
+    args = sys.argv[1:]
+    if len(args) != 4:
+        print(__doc__)
+        return 2
+    folder, capture, panel_tool, work = (os.path.abspath(a) for a in args)
+    missing = tools_missing()
+    if missing:
+        print("web_e2e: %s; skipped" % missing)
+        return 77
+    os.makedirs(work, exist_ok=True)
+    with browser(folder, work) as (driver, base):
+        frames_match_capture(driver, base, capture, work)
+        real_clock(driver, base, panel_tool, work)
+        endings(driver, base)
+        pointer_steps(driver, base)
+        smaller_mode(driver, base)
+        layout_between_steps(driver, base)
+        focus_loss(driver, base)
+        hidden_page(driver, base)
+        start_view(driver, base, folder, work)
+        fatal_message(driver, base)
+
+        urls = set()
+        for entry in driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Network.requestWillBeSent":
+                urls.add(message["params"]["request"]["url"])
+        outside = sorted(u for u in urls if not u.startswith(base) and not u.startswith("data:"))
+        check(urls and not outside, "%d addresses requested, none outside %s %s"
+              % (len(urls), base, outside or ""))
+        errors = [e["message"] for e in driver.get_log("browser") if e["level"] == "SEVERE"]
+        check(not errors, "the console shows no error %s" % (errors or ""))
+        policy_refuses_strangers(driver)
+
     if FAILURES:
         print("web_e2e: %d checks failed" % len(FAILURES))
         return 1

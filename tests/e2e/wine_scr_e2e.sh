@@ -109,12 +109,15 @@ else
 fi
 stop_program
 
-# Run 2: Esc.
+# Run 2: Esc; a debug.log in the working folder is the user's and stays.
+echo "not the program's" >"$RUN_DIR/debug.log"
 start_program "$WORK/s-run2.log" "$SCR" /s
 if wait_window '^Velkaro$' 60 >/dev/null; then
     sleep 1
     xdotool key Escape
     expect_exit_zero "/s: Esc" 10
+    [ "$(cat "$RUN_DIR/debug.log" 2>/dev/null)" = "not the program's" ] &&
+        pass "/s: debug.log in the working folder left alone" || fail "/s: debug.log in the working folder was deleted"
 else
     fail "/s: no window for the Esc run (log: $WORK/s-run2.log)"
 fi

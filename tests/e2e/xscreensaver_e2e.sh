@@ -107,7 +107,11 @@ dpmsEnabled:	False
 programs:	"Velkaro"  $HACK --root  \\n
 CONF
 chmod a+r "$SHARED/home/.xscreensaver"
-as_user xscreensaver -no-splash -verbose >"$WORK/daemon.out" 2>"$WORK/daemon.err" &
+# Started in the home folder, as a session starts it; a debug.log there is the
+# user's, and the hack leaves it alone.
+echo "not the program's" >"$SHARED/home/debug.log"
+chmod a+r "$SHARED/home/debug.log"
+(cd "$SHARED/home" && as_user xscreensaver -no-splash -verbose >"$WORK/daemon.out" 2>"$WORK/daemon.err") &
 DAEMON_PID=$!
 for i in $(seq 50); do
     ( as_user xscreensaver-command -version ) >/dev/null 2>&1 && break
@@ -130,9 +134,13 @@ if [ -n "$hack_pid" ]; then
     [ -z "$(xdotool search --name '^Velkaro$' 2>/dev/null)" ] &&
         pass "it draws in the daemon's window and makes none of its own" ||
         fail "the hack opened a window of its own"
+    hack_cwd=$(readlink "/proc/$hack_pid/cwd")
     ( as_user xscreensaver-command -deactivate ) >"$WORK/deactivate.txt" 2>&1
     gone_within "$hack_pid" 3 && pass "after -deactivate the hack is gone within 3 s" ||
         fail "the hack still runs 3 s after -deactivate"
+    [ "$hack_cwd" = "$SHARED/home" ] && [ "$(cat "$SHARED/home/debug.log" 2>/dev/null)" = "not the program's" ] &&
+        pass "debug.log in the hack's working folder, the home folder, left alone" ||
+        fail "debug.log in the home folder (the hack ran in ${hack_cwd:-?}): $(ls "$SHARED/home")"
 else
     fail "the daemon started no hack: $(grep -i -E 'error|refus|fail' "$WORK/daemon.err" | head -5)"
 fi

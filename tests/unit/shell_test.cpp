@@ -28,7 +28,9 @@ std::vector<std::string> FilesIn(const char* dir) {
 
 }  // namespace
 
-TEST(Shell, RunsFromStartToExitWritingNothingAndDeletingDebugLog) {
+// The program asks to delete debug.log (WinMain does, as on Windows); our
+// layer deletes no file of the user's.
+TEST(Shell, RunsFromStartToExitWritingNothingAndLeavingDebugLogAlone) {
     InFreshProcess([] {
         char dir[] = "/tmp/velkaro-shell-XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
@@ -51,7 +53,17 @@ TEST(Shell, RunsFromStartToExitWritingNothingAndDeletingDebugLog) {
         EXPECT_EQ(LiveObjects(), 0) << LiveObjectsOfKind(ObjectKind::DirectDraw) << " "
                                     << LiveObjectsOfKind(ObjectKind::Surface) << " "
                                     << LiveObjectsOfKind(ObjectKind::Palette);
-        EXPECT_TRUE(FilesIn(dir).empty()) << "debug.log must be deleted and nothing written";
+        const char* asked = nullptr;
+        EXPECT_EQ(win_DeleteFileRequests(&asked), 1);
+        EXPECT_STREQ(asked, "debug.log");
+        EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"debug.log"}) << "nothing written, nothing deleted";
+        char kept[8] = {};
+        if (FILE* f = std::fopen("debug.log", "r")) {
+            std::fread(kept, 1, sizeof kept - 1, f);
+            std::fclose(f);
+        }
+        EXPECT_STREQ(kept, "old");
+        unlink("debug.log");
         rmdir(dir);
     });
 }

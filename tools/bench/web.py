@@ -10,33 +10,108 @@ median of seven starts. Busy time is Chromium's `TaskDuration` (the main
 thread's tasks, drawing included) over three seconds of style 1 with the
 panel at 800x600 on a 1000x600 screen, divided by the frames drawn.
 """
+import gzip
 import os
 import statistics
+import sys
+import time
 
 import benchlib
+
+sys.path.insert(0, os.path.join(benchlib.ROOT, 'tests', 'e2e'))
+
+
+def folder_size(folder, figures):
+    total = 0
+    for name in sorted(os.listdir(folder)):
+        data = open(os.path.join(folder, name), 'rb').read()
+        packed = len(gzip.compress(data, 9))
+        print('  %-22s %8d bytes, %7d gzip-compressed' % (name, len(data), packed))
+        total += packed
+    figures['gzip_bytes'] = total
+
+
+def startup_times(driver):
+    """ms from the button to the first picture in the canvas, and to the
+    animation frame that shows it."""
+    return driver.execute_script('const r = velkaroTest.run;'
+                                 'return [r.firstPut - r.clicked, r.firstFrame - r.clicked]')
+
+
+def startups(web, driver, base, count, figures):
+    """Button to first frame, started again and again on one page."""
+    web.open_page(driver, base, '', 800, 600, 1)
+    canvas_ms, shown_ms = [], []
+    for _ in range(count):
+        web.start(driver)
+        if not web.wait_for(driver, lambda s: s['flips'] >= 2)['running']:
+            return
+        times = startup_times(driver)
+        canvas_ms.append(times[0])
+        shown_ms.append(times[1])
+        web.press(driver, web.Keys.ESCAPE)
+        web.wait_for(driver, lambda s: not s['running'] and s['startShown'])
+    figures['startups'] = {'canvas_ms': canvas_ms, 'shown_ms': shown_ms}
+
+
+def metrics(web, driver):
+    m = {e['name']: e['value'] for e in driver.execute_cdp_cmd('Performance.getMetrics', {})['metrics']}
+    m['flips'] = web.state(driver)['flips']
+    m['time'] = time.time()
+    return m
+
+
+def busy_time(web, driver, base, figures):
+    """Chromium's TaskDuration and ScriptDuration over three seconds of style
+    1 with the panel at 800x600 on a 1000x600 screen, per frame drawn."""
+    web.open_page(driver, base, '', 1000, 600, 1)
+    driver.execute_cdp_cmd('Performance.enable', {'timeDomain': 'timeTicks'})
+    web.start(driver)
+    if not web.wait_for(driver, lambda s: s['flips'] >= 2)['running']:
+        return
+    web.press(driver, 'b')
+    time.sleep(1)
+    before = metrics(web, driver)
+    time.sleep(3)
+    after = metrics(web, driver)
+    frames = max(after['flips'] - before['flips'], 1)
+    figures.update(busy_ms_per_frame=(after['TaskDuration'] - before['TaskDuration']) * 1000 / frames,
+                   script_ms_per_frame=(after['ScriptDuration'] - before['ScriptDuration']) * 1000 / frames,
+                   frames_per_second=(after['flips'] - before['flips']) / (after['time'] - before['time']))
+    web.press(driver, web.Keys.ESCAPE)
+    web.wait_for(driver, lambda s: not s['running'])
+
+
+def measure(folder, work):
+    figures = {}
+    folder_size(folder, figures)
+    try:
+        import web_e2e as web
+    except SystemExit:  # Selenium is missing
+        return None
+    if web.tools_missing():
+        return None
+    os.makedirs(work, exist_ok=True)
+    with web.browser(folder, work) as (driver, base):
+        startups(web, driver, base, 7, figures)
+        busy_time(web, driver, base, figures)
+    return figures
+
 
 # Needs emscripten, chromium, chromium-driver and python3-selenium; a note
 # says what was missing.
 s = benchlib.Section(__doc__)
-figures_file = s.path('figures.json')
 # In the build folder, which outlives the section's raw output, so that a
 # rerun compiles only what changed.
 folder = os.path.join(s.build, 'web')
 
+f = None
 if s.run(['bash', os.path.join(benchlib.ROOT, 'tools', 'build-web.sh'), folder], log='build-web.log') != 0:
     s.note('The page did not build (see bench-work/web/build-web.log).')
-elif not s.build_targets('velkaro-capture', 'velkaro-panel'):
-    s.note('The capture tools did not build (see bench-work/web/build.log).')
 else:
-    code = s.run(['/usr/bin/python3', os.path.join(benchlib.ROOT, 'tests', 'e2e', 'web_e2e.py'), '--figures',
-                  figures_file, folder, s.binary('velkaro-capture'), s.binary('velkaro-panel'), s.path('run')],
-                 log='web_e2e.log')
-    if code == 77:
+    f = measure(folder, s.path('run'))
+    if f is None:
         s.note('Chromium, its driver or Selenium is missing: nothing measured.')
-    elif code != 0:
-        s.note('Some checks of the run failed (see bench-work/web/web_e2e.log).')
-
-f = benchlib.load_json(figures_file)
 if f:
     kb = f['gzip_bytes'] / 1024
     s.row('The page\'s folder, every file gzip-compressed (-9)', '%.1f KB' % kb, '≤ 300 KB', kb <= 300)

@@ -2,6 +2,9 @@
 // object the web back end talks to (clock, input queue, canvas, dialog).
 // Each start makes a new instance of the module, as a new process would be.
 //
+// Events go to the back end as objects with a `type` and named numbers; the
+// back end (web_backend.cpp) holds their one layout.
+//
 // For tests, `?fps=N` puts the program on a virtual clock of N frames a
 // second that stops at every flip until velkaroTest.step() lets it go on,
 // and `?fault=Call` makes that DirectDraw or system call fail.
@@ -10,7 +13,6 @@
     const params = new URLSearchParams(location.search);
     const virtualFps = Number(params.get('fps')) || 0;
     const fault = params.get('fault') || '';
-    const Kind = { KeyDown: 1, KeyUp: 2, MouseMove: 3, Resize: 4, Focus: 5, Close: 6 };
 
     const startView = document.getElementById('start');
     const button = document.getElementById('start-button');
@@ -26,6 +28,27 @@
         .then(bytes => WebAssembly.compile(bytes));
     compiled.then(() => { button.disabled = false; button.textContent = 'Start'; },
         e => { status.textContent = 'The program could not be loaded: ' + e.message; console.error(e); });
+
+    // The start view's picture at a whole number of device pixels per
+    // picture pixel, or a whole number of picture pixels per device pixel,
+    // so that nearest-pixel scaling leaves it sharp.
+    const preview = document.getElementById('preview');
+    function sizePreview() {
+        if (startView.hidden) return;
+        const style = getComputedStyle(startView);
+        const room = Math.floor((startView.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight))
+                                * devicePixelRatio);
+        const w = preview.naturalWidth || 800, h = preview.naturalHeight || 600;
+        let device = Math.floor(room / w) * w;
+        if (device === 0) {
+            const m = [2, 4, 5, 8, 10, 20].find(m => w % m === 0 && h % m === 0 && w / m <= room) || 20;
+            device = w / m;
+        }
+        preview.style.width = device / devicePixelRatio + 'px';
+    }
+    sizePreview();
+    preview.addEventListener('load', sizePreview);
+    addEventListener('resize', sizePreview);
 
     let run = null; // the running program
     let observedSize = null; // the canvas's size in device pixels, when the browser has told it
@@ -43,14 +66,33 @@
         }
     }
 
+    // Every change of the canvas's place, size or pixel density: the back
+    // end lays the picture out again, and the pointer's next position counts
+    // from where the pointer then is (it has not moved; its coordinates have).
+    let view = 0;
+    function viewChanged() {
+        ++view;
+        sizePreview();
+        if (run) run.events.push({ type: 'layout' });
+    }
+
     new ResizeObserver(entries => {
         const e = entries[entries.length - 1];
         const exact = e.devicePixelContentBoxSize && e.devicePixelContentBoxSize[0];
         // The exact device pixels where the browser knows them (fitCanvas
         // sees whether an emulated screen, in tests, left them unscaled).
         observedSize = exact ? [exact.inlineSize, exact.blockSize] : null;
-        if (run) run.events.push({ kind: Kind.Resize, fields: [] });
+        viewChanged();
     }).observe(canvas);
+
+    // A new device-pixel ratio (zoom, another monitor) need not resize the
+    // canvas's CSS box.
+    (function watchRatio() {
+        matchMedia('(resolution: ' + devicePixelRatio + 'dppx)').addEventListener('change', () => {
+            viewChanged();
+            watchRatio();
+        }, { once: true });
+    })();
 
     const reasons = { Escape: 'Esc was pressed', Space: 'Space was pressed' };
 
@@ -62,35 +104,67 @@
     function onKey(e) {
         if (!run || run.boxOpen) return;
         e.preventDefault();
-        run.events.push({ kind: e.type === 'keydown' ? Kind.KeyDown : Kind.KeyUp,
-            fields: [e.repeat ? 1 : 0, codePoint(e.key)], code: e.code });
+        run.events.push({ type: e.type, repeat: e.repeat, key: codePoint(e.key), code: e.code });
     }
 
-    function onMouse(e) {
-        if (!run || run.boxOpen) return;
+    // The canvas's box as the pointer's coordinates were last read against;
+    // a pointer event that finds it changed reports the change first, since
+    // the resize observer may only run after it.
+    let pointerBox = null;
+    function pointerPlace(e) {
         const r = canvas.getBoundingClientRect();
-        if (r.width <= 0 || r.height <= 0) return;
-        const x = Math.floor((e.clientX - r.left) * canvas.width / r.width);
-        const y = Math.floor((e.clientY - r.top) * canvas.height / r.height);
-        // DOM buttons: 1 left, 2 right, 4 middle; the back end takes SDL's order.
-        const b = e.buttons;
-        const buttons = (b & 1) | (b & 4 ? 2 : 0) | (b & 2 ? 4 : 0);
-        run.events.push({ kind: Kind.MouseMove, fields: [x, y, buttons, e.shiftKey ? 1 : 0, e.ctrlKey ? 1 : 0] });
+        if (r.width <= 0 || r.height <= 0) return null;
+        const place = [r.left, r.top, r.width, r.height, canvas.width, canvas.height].join();
+        if (pointerBox !== null && place !== pointerBox) viewChanged();
+        pointerBox = place;
+        // Device pixels of the canvas, fractional where the browser gives
+        // fractional coordinates; `unit` is one CSS pixel in them.
+        const unit = canvas.width / r.width;
+        return { x: (e.clientX - r.left) * unit, y: (e.clientY - r.top) * canvas.height / r.height, unit };
+    }
+
+    function onPointerMove(e) {
+        if (!run || run.boxOpen || e.pointerType === 'touch') return;
+        // Each step the device made, not only the last of a frame.
+        const steps = e.getCoalescedEvents ? e.getCoalescedEvents() : [];
+        for (const m of steps.length ? steps : [e]) {
+            const p = pointerPlace(m);
+            if (!p) return;
+            run.events.push({ type: 'pointermove', x: p.x, y: p.y, unit: p.unit, view, buttons: e.buttons,
+                shift: e.shiftKey, ctrl: e.ctrlKey });
+        }
+    }
+
+    // No keys and no hovering pointer on a touch screen: a tap ends it, as a
+    // jump of the mouse does.
+    function onPointerDown(e) {
+        if (!run || run.boxOpen || e.pointerType !== 'touch') return;
+        const p = pointerPlace(e);
+        if (p) run.events.push({ type: 'tap', x: p.x, y: p.y, unit: p.unit, view });
     }
 
     addEventListener('keydown', onKey);
     addEventListener('keyup', onKey);
-    addEventListener('mousemove', onMouse);
-    addEventListener('focus', () => run && run.events.push({ kind: Kind.Focus, fields: [1] }));
-    addEventListener('blur', () => run && run.events.push({ kind: Kind.Focus, fields: [0] }));
+    addEventListener('pointermove', onPointerMove);
+    stage.addEventListener('pointerdown', onPointerDown);
+    addEventListener('focus', () => run && run.events.push({ type: 'focus', on: true }));
+    addEventListener('blur', () => run && run.events.push({ type: 'focus', on: false }));
+    document.addEventListener('visibilitychange', () => {
+        if (!run) return;
+        run.events.push({ type: 'visibility', on: !document.hidden });
+        // A hidden page gets no animation frames: the flip waiting for one
+        // goes on now.
+        if (document.hidden && run.frameWaiter) run.frameWaiter();
+    });
     document.addEventListener('fullscreenchange', () => {
+        viewChanged();
         if (!run) return;
         if (document.fullscreenElement) {
             run.fullscreen = true;
         } else if (run.fullscreen && !stage.hidden) {
             // Leaving full screen closes the program's window.
             run.fullscreen = false;
-            run.events.push({ kind: Kind.Close, fields: [] });
+            run.events.push({ type: 'close' });
         }
     });
 
@@ -106,9 +180,10 @@
             takeEvent() {
                 const e = r.events.shift();
                 if (e) {
-                    if (e.kind === Kind.KeyDown) r.lastInput = reasons[e.code] || 'a key was pressed';
-                    else if (e.kind === Kind.MouseMove) r.lastInput = 'the mouse moved';
-                    else if (e.kind === Kind.Close) r.lastInput = 'full screen was left';
+                    if (e.type === 'keydown') r.lastInput = reasons[e.code] || 'a key was pressed';
+                    else if (e.type === 'pointermove') r.lastInput = 'the mouse moved';
+                    else if (e.type === 'tap') r.lastInput = 'the screen was tapped';
+                    else if (e.type === 'close') r.lastInput = 'full screen was left';
                 }
                 return e;
             },
@@ -138,10 +213,19 @@
                         for (const w of r.parkWaiters.splice(0)) w(flip);
                     });
                 }
-                return new Promise(resolve => requestAnimationFrame(() => {
-                    if (flip === 1) r.firstFrame = performance.now();
-                    resolve();
-                }));
+                return new Promise(resolve => {
+                    const go = () => {
+                        if (r.frameWaiter !== go) return;
+                        r.frameWaiter = null;
+                        if (flip === 1) r.firstFrame = performance.now();
+                        resolve();
+                    };
+                    r.frameWaiter = go;
+                    // Hidden, the page gets no animation frames; timers go
+                    // on, slowed down by the browser.
+                    if (document.hidden) setTimeout(go, 16);
+                    else requestAnimationFrame(go);
+                });
             },
             yieldTurn: () => new Promise(resolve => setTimeout(resolve, 4)),
             messageBox(text, caption) {
@@ -167,6 +251,7 @@
         if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
         stage.hidden = true;
         startView.hidden = false;
+        sizePreview();
         status.textContent = code < 0 ? 'Velkaro stopped on an error (the console tells more).'
             : r.boxShown ? 'Velkaro could not bring up its display and has ended.'
             : 'Velkaro has ended: ' + (r.lastInput || 'it was closed') + '. Start it again with the button.';
@@ -176,7 +261,7 @@
 
     async function start() {
         if (run) return;
-        const r = { events: [], flips: 0, stopAt: 1, parked: 0, parkWaiters: [], clicked: performance.now(),
+        const r = { events: [], flips: 0, frameWaiter: null, stopAt: 1, parked: 0, parkWaiters: [], clicked: performance.now(),
             firstPut: 0, firstFrame: 0, fullscreen: false, boxOpen: false };
         run = r;
         velkaroTest.run = r;
