@@ -40,6 +40,8 @@ while read -r script args; do
         fail "$script without its tools: exit code $rc, not 77: $(tail -n 2 "$WORK/$script.out" | tr '\n' ' ')"
 done <<'TABLE'
 sdl_e2e.sh velkaro @
+cli_e2e.sh velkaro source @
+release_e2e.sh source @
 sdl_wm_e2e.sh velkaro velkaro-panel @
 xscreensaver_e2e.sh build @
 install_check.sh build source @

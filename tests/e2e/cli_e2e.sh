@@ -13,21 +13,11 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 e2e_start 3 "<velkaro binary> <source folder> <work folder>" "$@"
 BIN=$(realpath "$1")
 SRC=$(realpath "$2")
-for tool in Xvfb xdotool man; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (Debian: xvfb, xdotool, man-db)"; exit 77; }
-done
+need_tools "xvfb, xdotool, man-db, x11-utils" Xvfb xdotool man xdpyinfo
 
 XVFB_PID=
 APP_PID=
-. "$HERE/stop_pid.sh"
-. "$HERE/xvfb.sh"
-cleanup() {
-    [ -n "$APP_PID" ] && stop_pid "$APP_PID"
-    [ -n "$XVFB_PID" ] && stop_pid "$XVFB_PID"
-    APP_PID= XVFB_PID=
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+session_pids APP_PID XVFB_PID
 
 # Runs the program with no display at all, the arguments given; output in
 # files named $1, status in RC.

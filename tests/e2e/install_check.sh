@@ -9,8 +9,8 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 e2e_start 3 "<build folder> <source folder> <work folder>" "$@"
 BUILD=$(realpath "$1")
 SRC=$(realpath "$2")
-need_tools "desktop-file-utils, man-db, imagemagick, cmake, dpkg, lintian" \
-    desktop-file-validate man convert identify cpack dpkg-deb lintian
+need_tools "desktop-file-utils, man-db, imagemagick, cmake, dpkg, lintian, appstream" \
+    desktop-file-validate man convert identify cpack dpkg-deb lintian appstreamcli
 DEST="$WORK/dest"
 
 # --- cmake --install ---------------------------------------------------------
@@ -71,9 +71,7 @@ fi
 #                               a reverse domain name needs a domain the project
 #                               owns, and none is stated.
 META="$DEST/usr/share/metainfo/velkaro.metainfo.xml"
-if ! command -v appstreamcli >/dev/null; then
-    fail "appstreamcli is not installed (Debian: appstream)"
-elif [ -e "$META" ]; then
+if [ -e "$META" ]; then
     appstreamcli validate --no-net "$META" >"$WORK/appstream.txt" 2>&1
     found=$(sed -n 's/^[EWI]: [^ ]* \([a-z0-9-]*\).*/\1/p' "$WORK/appstream.txt" | sort -u | tr '\n' ' ')
     if [ "$found" = "cid-desktopapp-is-not-rdns metadata-license-missing " ]; then

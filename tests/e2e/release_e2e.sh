@@ -13,23 +13,12 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 e2e_start 2 "<source folder> <work folder>" "$@"
 SRC=$(realpath "$1")
 export LC_ALL=C  # file lists are compared sorted
-for tool in git cmake cpack dpkg dpkg-deb zip unzip emcc x86_64-w64-mingw32-g++ x86_64-w64-mingw32-objdump sha256sum \
-    python3 file; do
-    command -v "$tool" >/dev/null || {
-        echo "SKIP: $tool is not installed (Debian: git, cmake, dpkg, zip, unzip, emscripten, g++-mingw-w64-x86-64, file)"
-        exit 77
-    }
-done
-git -C "$SRC" rev-parse --git-dir >/dev/null 2>&1 || { echo "SKIP: $SRC is not a git checkout"; exit 77; }
+need_tools "git, cmake, dpkg, zip, unzip, emscripten, g++-mingw-w64-x86-64, binutils-mingw-w64-x86-64, file" git cmake \
+    cpack dpkg dpkg-deb zip unzip emcc x86_64-w64-mingw32-g++ x86_64-w64-mingw32-objdump sha256sum python3 file
+git -C "$SRC" rev-parse --git-dir >/dev/null 2>&1 || skip_script "$SRC is not a git checkout"
 
 SERVER_PID=
-. "$HERE/stop_pid.sh"
-cleanup() {
-    [ -n "$SERVER_PID" ] && stop_pid "$SERVER_PID"
-    SERVER_PID=
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+session_pids SERVER_PID
 
 version=$(sed -n 's/^project(velkaro VERSION \([0-9.]*\).*/\1/p' "$SRC/CMakeLists.txt")
 DEB=velkaro_${version}_amd64.deb
@@ -106,10 +95,14 @@ if command -v apt-get >/dev/null; then
     else
         fail "apt-get install -s: $(grep -E '^E:|Depends' "$WORK/apt.txt" | head -3)"
     fi
+else
+    skip "apt-get is not installed: the package's dependencies are not resolved"
 fi
 if command -v lintian >/dev/null; then
     lintian --fail-on error "$OUT/$DEB" >"$WORK/lintian.txt" 2>&1 && ! grep -q '^E:' "$WORK/lintian.txt" &&
         pass "lintian finds no errors in $DEB" || fail "lintian: $(grep -v 'root privileges' "$WORK/lintian.txt" | head -5)"
+else
+    skip "lintian is not installed (Debian: lintian)"
 fi
 ROOT=$WORK/root
 mkdir -p "$ROOT/var/lib/dpkg/info" "$ROOT/var/lib/dpkg/updates" "$ROOT/var/lib/dpkg/triggers"

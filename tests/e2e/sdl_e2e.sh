@@ -101,6 +101,8 @@ if start_x 800x600; then
             sleep 0.5
             shot exposed style 1 800 600 && pass "the picture is whole again after a window covered it" ||
                 fail "after a covering window (see $WORK/exposed.ppm)"
+        else
+            skip "xmessage is not installed (Debian: x11-utils): no covering window"
         fi
         # Keys typed with Alt held, and F10, are system keys: the program leaves them alone.
         key alt+b alt+1
