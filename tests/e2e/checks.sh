@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The one library of the end-to-end and benchmark scripts (tests/e2e,
 # tools/bench): checks and their tally, the tools a script needs, the
 # session's processes ended by PID, and the X helpers. Sourcing it turns on
@@ -87,11 +88,13 @@ e2e_start() {
 
 # The session's processes end with the script, however it ends; a clean-up
 # the script set before runs after.
+# shellcheck disable=SC2120  # its arguments are those of the trap it reads
 session_start() {
     local before
     before=$(trap -p EXIT)
     if [ -n "$before" ]; then
         eval "set -- $before"
+        # shellcheck disable=SC2064  # the earlier command, as it is now
         [[ "$3" == session_end* ]] || trap "session_end; $3" EXIT
     else
         trap session_end EXIT
@@ -103,8 +106,8 @@ session_start() {
 
 # First visible window whose name matches, printed; fails when none within the time.
 wait_window() { # <name regex> <seconds>
-    local i id
-    for i in $(seq 1 $(($2 * 5))); do
+    local id
+    for _ in $(seq 1 $(($2 * 5))); do
         id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
         if [ -n "$id" ]; then
             echo "$id"

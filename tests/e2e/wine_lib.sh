@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the Wine end-to-end scripts and benchmarks after checks.sh:
 # Wine's set-up, running a Windows program under Wine and reading the screen
 # by the picture's rules (screen_oracle.py). The caller sets WORK and EXE
