@@ -162,8 +162,9 @@ TEST(Damage, EveryPresentedPictureDiffersFromTheLastOnlyInsideItsDamage) {
     InFreshProcess([] {
         SetCheckDamage(true);
         for (int i = 0; i < 9; ++i) Key(AfterFrames(10 + i * 25), 'B');
-        const unsigned modes[] = {'1', '7', '3', '7', '4', '6', '2'};
-        for (int i = 0; i < 7; ++i) Key(AfterFrames(30 + i * 30), modes[i]);
+        // Switches between modes of the same width too (320x200 to 320x240, 640x400 to 640x480).
+        const unsigned modes[] = {'1', '2', '7', '3', '7', '4', '5', '6', '2'};
+        for (int i = 0; i < 9; ++i) Key(AfterFrames(30 + i * 28), modes[i]);
         OnFlip([](uint64_t flips) {
             if (flips == 100) FailAt(Call::BltFast, 2, DDERR_GENERIC);
             if (flips == 120) FailAt(Call::Flip, 1, DDERR_GENERIC);
