@@ -29,7 +29,11 @@ void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const P
 }
 
 void bk_Flipped() { gdihost::Flipped(); }
-void bk_MessageBox(const char* text, const char* caption) { gdihost::ShowMessage(text, caption); }
+// The preview must never put a box over the settings dialog: without it the
+// program's failure path ends with 0 all the same.
+void bk_MessageBox(const char* text, const char* caption) {
+    if (!gdihost::Previewing()) gdihost::ShowMessage(text, caption);
+}
 HRESULT bk_Fault(Call) { return 0; }
 
 namespace gdihost {

@@ -14,6 +14,8 @@ namespace gdihost {
 // /p: show the picture in a child of this window, take no input, and end
 // when it or its process goes. Called before the program runs.
 void SetPreviewHost(void* window);
+// In /p nothing may ever show a message: a failure ends it quietly.
+bool Previewing();
 
 uint64_t NowMicros();
 void PumpEvents();
