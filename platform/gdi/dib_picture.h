@@ -1,14 +1,14 @@
 // The picture as velkaro.scr's window shows it, in plain types so that it
 // is tested without Windows: a copy of the program's 8-bit picture, where
-// it lies in the client area, and its pixels scaled into an 8-bit DIB
-// section whose colour table is the palette. The host makes the DIB
-// section and blits what Update returns.
+// it lies in the client area, and its pixels scaled by the common scaler
+// into an 8-bit DIB section of the placement's size whose colour table is
+// the palette. The host makes the DIB section and blits what Update returns.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "damage.h"
-#include "screen_map.h"
+#include "scaler.h"
 
 namespace gdipicture {
 
@@ -41,7 +41,7 @@ public:
 
     // The black bars around the picture in the client area; returns how
     // many of the four there are.
-    int Bars(screenmap::PixelRect bars[4]) const;
+    int Bars(scaler::Rect bars[4]) const;
 
     // A new palette; true when the colour table changed, which the host
     // then hands to its DIB section.
@@ -51,22 +51,18 @@ public:
     // The program presented: copies what changed and scales it into the
     // DIB. Returns how many client rectangles (at most damage.count) the
     // host must blit, from DIB offset (x - Placement().x, y - Placement().y).
-    int Update(const uint8_t* pixels, int pitch, const DamageRegion& damage, screenmap::PixelRect* blits);
+    int Update(const uint8_t* pixels, int pitch, const DamageRegion& damage, scaler::Rect* blits);
 
-    const screenmap::PixelRect& Placement() const { return placement_; }
+    const scaler::Rect& Placement() const { return layout_.place; }
     int Width() const { return width_; }
     int Height() const { return height_; }
-    int ClientWidth() const { return clientWidth_; }
-    int ClientHeight() const { return clientHeight_; }
 
 private:
-    screenmap::PixelRect Scale(int left, int top, int right, int bottom);
+    scaler::Rect Scale(int left, int top, int right, int bottom);
 
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> picture_;
-    int clientWidth_ = 0, clientHeight_ = 0;
-    screenmap::PixelRect placement_{0, 0, 0, 0};
-    std::vector<int> columns_, rows_;  // offset in the placement -> picture pixel
+    scaler::Layout layout_;
     uint8_t* bits_ = nullptr;
     DibColour colours_[256] = {};
 };

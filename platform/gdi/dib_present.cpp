@@ -25,9 +25,9 @@ void FreeScaled() {
     Scaled = NULL;
 }
 
-void Blit(HDC dc, const screenmap::PixelRect& s) {
+void Blit(HDC dc, const scaler::Rect& s) {
     if (s.w <= 0 || s.h <= 0 || !ScaledDC) return;
-    const screenmap::PixelRect& p = Picture.Placement();
+    const scaler::Rect& p = Picture.Placement();
     BitBlt(dc, s.x, s.y, s.w, s.h, ScaledDC, s.x - p.x, s.y - p.y, SRCCOPY);
 }
 
@@ -36,7 +36,7 @@ void Blit(HDC dc, const screenmap::PixelRect& s) {
 bool PictureReady() { return Picture.HasBits(); }
 
 void PictureMapping(int* x, int* y, int* w, int* h, int* width, int* height) {
-    const screenmap::PixelRect& p = Picture.Placement();
+    const scaler::Rect& p = Picture.Placement();
     *x = p.x;
     *y = p.y;
     *w = p.w;
@@ -48,13 +48,13 @@ void PictureMapping(int* x, int* y, int* w, int* h, int* width, int* height) {
 // The whole client area: bars black, the picture from the DIB section.
 void PaintAll(HDC dc) {
     HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    screenmap::PixelRect bars[4];
+    scaler::Rect bars[4];
     int n = Picture.Bars(bars);
     for (int i = 0; i < n; ++i) {
         RECT bar = {bars[i].x, bars[i].y, bars[i].x + bars[i].w, bars[i].y + bars[i].h};
         FillRect(dc, &bar, black);
     }
-    const screenmap::PixelRect& p = Picture.Placement();
+    const scaler::Rect& p = Picture.Placement();
     if (ScaledDC) {
         Blit(dc, p);
     } else if (p.w > 0 && p.h > 0) {
@@ -69,7 +69,7 @@ void Relayout() {
     if (Main) GetClientRect(Main, &client);
     FreeScaled();
     Picture.Layout(client.right, client.bottom);
-    const screenmap::PixelRect& p = Picture.Placement();
+    const scaler::Rect& p = Picture.Placement();
     if (Picture.Width() <= 0 || p.w <= 0 || p.h <= 0) return;
 
     struct {
@@ -108,7 +108,7 @@ void Present(const uint8_t* pixels, int pitch, int width, int height, const uint
     if (!Main || width != Picture.Width() || height != Picture.Height() || !PictureReady()) return;
     if (paletteChanged && Picture.SetPalette(palette))
         SetDIBColorTable(ScaledDC, 0, 256, reinterpret_cast<const RGBQUAD*>(Picture.Colours()));
-    screenmap::PixelRect blits[DamageRegion::Capacity];
+    scaler::Rect blits[DamageRegion::Capacity];
     int n = Picture.Update(pixels, pitch, damage, blits);
     for (int i = 0; i < n; ++i) Blit(MainDC, blits[i]);
 }

@@ -1,9 +1,10 @@
-// Flips paced to the display: DwmFlush where the compositor really waits
-// for its next frame, otherwise a high-resolution waitable timer at the
-// display's refresh. VELKARO_VSYNC=0 turns it off.
-#include <cstring>
-
+// Flips paced to the display by the common pacing rule: DwmFlush is the
+// display's clock where the compositor is on and it really waits, otherwise
+// a high-resolution waitable timer holds each flip to the refresh period.
+// VELKARO_VSYNC=0 turns it off.
+#include "flip_timer.h"
 #include "host.h"
+#include "pacing.h"
 
 // Newer than the headers of some toolchains.
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
@@ -15,12 +16,10 @@ namespace gdihost {
 namespace {
 
 bool Unpaced = false;
-int64_t FramePeriod = 16667;  // microseconds
-uint64_t NextFlip = 0;
+pacing::State Pacing;
 HANDLE FlipTimer = NULL;
 typedef HRESULT(WINAPI* DwmFlushProc)();
 DwmFlushProc DwmFlushCall = nullptr;
-int FastFlushes = 0;
 
 }  // namespace
 
@@ -30,12 +29,10 @@ void StartPacing() {
     started = true;
     char value[8];
     DWORD n = GetEnvironmentVariableA("VELKARO_VSYNC", value, sizeof value);
-    Unpaced = n > 0 && n < sizeof value && std::strcmp(value, "0") == 0;
+    Unpaced = pacing::Off(n > 0 && n < sizeof value ? value : nullptr);
     DEVMODEW mode = {};
     mode.dmSize = sizeof mode;
-    if (EnumDisplaySettingsW(NULL, ENUM_CURRENT_SETTINGS, &mode) && mode.dmDisplayFrequency >= 30 &&
-        mode.dmDisplayFrequency <= 500)
-        FramePeriod = 1000000 / int64_t(mode.dmDisplayFrequency);
+    int hertz = EnumDisplaySettingsW(NULL, ENUM_CURRENT_SETTINGS, &mode) ? int(mode.dmDisplayFrequency) : 0;
     if (HMODULE dwm = LoadLibraryW(L"dwmapi.dll")) {
         typedef HRESULT(WINAPI * EnabledProc)(BOOL*);
         auto enabled =
@@ -44,34 +41,29 @@ void StartPacing() {
         if (enabled && SUCCEEDED(enabled(&on)) && on)
             DwmFlushCall = reinterpret_cast<DwmFlushProc>(reinterpret_cast<void*>(GetProcAddress(dwm, "DwmFlush")));
     }
+    pacing::Start(Pacing, pacing::PeriodFor(hertz), DwmFlushCall != nullptr);
     FlipTimer = CreateWaitableTimerExW(NULL, NULL, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
     if (!FlipTimer) FlipTimer = CreateWaitableTimerW(NULL, TRUE, NULL);
 }
 
 void Pace() {
     if (Unpaced) return;
-    if (DwmFlushCall) {
-        uint64_t before = Now();
-        if (SUCCEEDED(DwmFlushCall()) && int64_t(Now() - before) >= FramePeriod / 3) {
-            FastFlushes = 0;
-            NextFlip = Now() + uint64_t(FramePeriod);
-            return;
-        }
-        // A DwmFlush that never waits is no clock.
-        if (++FastFlushes >= 30) DwmFlushCall = nullptr;
+    uint64_t waitStart = Now(), now = waitStart;
+    if (Pacing.clock && DwmFlushCall) {
+        bool waited = SUCCEEDED(DwmFlushCall());
+        now = Now();
+        // A failed DwmFlush held nothing.
+        if (!waited) waitStart = now;
     }
-    uint64_t now = Now();
-    if (now < NextFlip) {
-        LARGE_INTEGER due;
-        due.QuadPart = -int64_t(NextFlip - now) * 10;
-        if (FlipTimer && SetWaitableTimer(FlipTimer, &due, 0, NULL, NULL, FALSE))
-            WaitForSingleObject(FlipTimer, INFINITE);
-        else
-            Sleep(DWORD((NextFlip - now) / 1000));
-        NextFlip += uint64_t(FramePeriod);
-    } else {
-        NextFlip = now + uint64_t(FramePeriod);
-    }
+    pacing::Step step = pacing::Flip(Pacing, waitStart, now);
+    if (step.clockAccepted || !step.sleep) return;
+    LARGE_INTEGER due;
+    due.QuadPart = gdipacing::RelativeDueTime(now, step.until);
+    if (due.QuadPart == 0) return;
+    if (FlipTimer && SetWaitableTimer(FlipTimer, &due, 0, NULL, NULL, FALSE))
+        WaitForSingleObject(FlipTimer, INFINITE);
+    else
+        Sleep(DWORD((step.until - now) / 1000));
 }
 
 }  // namespace gdihost

@@ -3,7 +3,7 @@
 #include "../portable/backend.h"
 #include "gdi_host.h"
 #include "resources.h"
-#include "screen_map.h"
+#include "modes.h"
 
 static_assert(sizeof(PALETTEENTRY) == 4, "palette entries cross as four bytes");
 
@@ -16,9 +16,9 @@ void bk_ShowCursor(bool visible) { gdihost::ShowCursor(visible); }
 bool bk_OpenDisplay() { return gdihost::OpenDisplay(); }
 // The window stays: a mode switch opens the display again at once.
 void bk_CloseDisplay() {}
-bool bk_ModeOffered(int width, int height) { return screenmap::ModeOffered(width, height); }
+bool bk_ModeOffered(int width, int height) { return modes::IsOffered(width, height); }
 bool bk_SetMode(int width, int height) {
-    return screenmap::ModeOffered(width, height) && gdihost::SetMode(width, height);
+    return modes::IsOffered(width, height) && gdihost::SetMode(width, height);
 }
 int bk_PitchFor(int width) { return width; }
 

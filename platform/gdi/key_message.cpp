@@ -1,6 +1,6 @@
 #include "key_message.h"
 
-#include "input_map.h"
+#include "keys.h"
 
 namespace gdikeys {
 
@@ -17,12 +17,12 @@ ProgramKey TranslateKey(unsigned message, uintptr_t wParam, intptr_t lParam, boo
     // VK_MENU and VK_CONTROL stand for either key; only the sided codes
     // tell AltGr (right Alt, with a left Ctrl that Windows adds) from Alt.
     unsigned mods = 0;
-    if (held(VkLControl)) mods |= inputmap::ModLCtrl;
-    if (held(VkRControl)) mods |= inputmap::ModRCtrl;
-    if (held(VkLMenu)) mods |= inputmap::ModLAlt;
-    if (held(VkRMenu)) mods |= inputmap::ModRAlt;
+    if (held(VkLControl)) mods |= keys::ModLeftCtrl;
+    if (held(VkRControl)) mods |= keys::ModRightCtrl;
+    if (held(VkLMenu)) mods |= keys::ModLeftAlt;
+    if (held(VkRMenu)) mods |= keys::ModRightAlt;
     unsigned vk = unsigned(wParam) & 0xFF;
-    inputmap::KeyMessage m = inputmap::KeyEventMessage(down, repeat, vk, mods);
+    keys::KeyMessage m = keys::KeyEventMessage(down, repeat, vk, mods);
     return {true, m.message, vk, m.lParam, system};
 }
 

@@ -1,10 +1,8 @@
 // The window procedures: the program's window (or the preview) and the
 // other monitors' black windows. Keys and mouse become the program's input.
-#include <cstdlib>
-
 #include "host.h"
-#include "input_map.h"
-#include "scr_options.h"
+#include "blank_mouse.h"
+#include "pointer.h"
 
 namespace gdihost {
 
@@ -13,26 +11,36 @@ namespace {
 static_assert(MK_LBUTTON == 1 && MK_RBUTTON == 2 && MK_SHIFT == 4 && MK_CONTROL == 8 && MK_MBUTTON == 16,
               "mouse key flags");
 
-inputmap::MouseTrack Mouse;
-POINT BlankMouse;
-bool BlankMouseKnown = false;
+pointer::Track Mouse;
+// The black windows share one track, in screen pixels from the virtual
+// screen's corner, so that moving from one onto another is a step too.
+pointer::Track BlankMouse;
 
-screenmap::PixelRect Placement(int* width, int* height) {
-    screenmap::PixelRect p;
-    PictureMapping(&p.x, &p.y, &p.w, &p.h, width, height);
-    return p;
+pointer::Mapping MainMapping() {
+    pointer::Mapping m;
+    PictureMapping(&m.place.x, &m.place.y, &m.place.w, &m.place.h, &m.width, &m.height);
+    return m;
+}
+
+gdipointer::VirtualScreen WholeScreen() {
+    return {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+            GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+// Where the cursor is now, in the window's client pixels.
+pointer::Cursor CursorIn(HWND window) {
+    POINT at;
+    if (!GetCursorPos(&at) || !ScreenToClient(window, &at)) return {};
+    return {true, double(at.x), double(at.y)};
 }
 
 }  // namespace
 
 void KeepCursor() {
-    POINT cursor;
-    if (Previewing() || !Main || !GetCursorPos(&cursor)) return;
-    ScreenToClient(Main, &cursor);
-    int width, height, wx, wy;
-    screenmap::PixelRect p = Placement(&width, &height);
-    if (inputmap::TrackNewPicture(Mouse, p, width, height, cursor.x, cursor.y, Now(), &wx, &wy)) {
-        POINT to = {wx, wy};
+    if (Previewing() || !Main) return;
+    pointer::Warp warp = pointer::NewPicture(Mouse, MainMapping(), CursorIn(Main), true, Now());
+    if (warp.needed) {
+        POINT to = {warp.x, warp.y};
         ClientToScreen(Main, &to);
         SetCursorPos(to.x, to.y);
     }
@@ -67,17 +75,11 @@ LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_MOUSEMOVE: {
         if (Previewing() || Modal) return 0;
         int sx = static_cast<short>(LOWORD(lParam)), sy = static_cast<short>(HIWORD(lParam));
-        // TrackMotion gives a warp a fixed time to land; on a busy system the
-        // messages queued before it may come later still.
-        POINT cursor;
-        if (Mouse.warping && GetCursorPos(&cursor) && ScreenToClient(window, &cursor) &&
-            scr::StaleWarpMotion(sx, sy, Mouse.warpX, Mouse.warpY, cursor.x, cursor.y))
-            return 0;
-        int width, height, px, py;
-        screenmap::PixelRect p = Placement(&width, &height);
-        if (inputmap::TrackMotion(Mouse, p, width, height, sx, sy, Now(), &px, &py))
+        // The cursor tells messages queued before our warp from those after.
+        pointer::Seen seen = pointer::Motion(Mouse, MainMapping(), sx, sy, Now(), CursorIn(window));
+        if (seen.moved)
             PostInput(WM_MOUSEMOVE, wParam & (MK_LBUTTON | MK_RBUTTON | MK_SHIFT | MK_CONTROL | MK_MBUTTON),
-                      MAKELPARAM(px, py));
+                      MAKELPARAM(seen.x, seen.y));
         return 0;
     }
     case WM_CLOSE:
@@ -127,10 +129,7 @@ LRESULT CALLBACK BlankProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         if (Modal) return 0;
         POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         ClientToScreen(window, &at);
-        if (BlankMouseKnown && (std::abs(at.x - BlankMouse.x) > 1 || std::abs(at.y - BlankMouse.y) > 1))
-            PostInput(WM_CLOSE, 0, 0);
-        BlankMouse = at;
-        BlankMouseKnown = true;
+        if (gdipointer::BlankMotion(BlankMouse, WholeScreen(), at.x, at.y, Now())) PostInput(WM_CLOSE, 0, 0);
         return 0;
     }
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;

@@ -12,11 +12,11 @@
 using gdipicture::DibColour;
 using gdipicture::DibPicture;
 using gdipicture::DibPitch;
-using screenmap::PixelRect;
+using scaler::Rect;
 
 namespace {
 
-bool Same(const PixelRect& a, const PixelRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+bool Same(const Rect& a, const Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 
 // A palette of 256 PALETTEENTRY-like quads (red, green, blue, flags) where
 // every channel differs: entry i is (i, 255 - i, i ^ 0x5A, flags 4).
@@ -70,9 +70,9 @@ TEST(GdiColourTable, RowsStartOnFourBytes) {
 
 struct PlacementCase {
     int width, height, clientWidth, clientHeight;
-    PixelRect placement;
+    Rect placement;
     int bars;
-    PixelRect bar[2];
+    Rect bar[2];
 };
 
 TEST(GdiPicturePlacement, FourThreeWithBars) {
@@ -97,7 +97,7 @@ TEST(GdiPicturePlacement, FourThreeWithBars) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " in " << c.clientWidth << "x"
                                         << c.clientHeight);
         EXPECT_TRUE(Same(picture.Placement(), c.placement));
-        PixelRect bars[4];
+        Rect bars[4];
         ASSERT_EQ(picture.Bars(bars), c.bars);
         for (int i = 0; i < c.bars; ++i) EXPECT_TRUE(Same(bars[i], c.bar[i])) << "bar " << i;
     }
@@ -119,7 +119,7 @@ struct Shown {
         picture.AttachBits(dib.data());
     }
     // Paints a picture rectangle with `index` and presents it as damage.
-    int Paint(int left, int top, int right, int bottom, uint8_t index, PixelRect* blits) {
+    int Paint(int left, int top, int right, int bottom, uint8_t index, Rect* blits) {
         for (int y = top; y < bottom; ++y)
             for (int x = left; x < right; ++x) pixels[size_t(y) * picture.Width() + x] = index;
         DamageRegion damage;
@@ -129,7 +129,7 @@ struct Shown {
     // Every DIB pixel is `index` inside [x0, x1) x [y0, y1) and 0 elsewhere;
     // the padding at the end of each row is never written.
     void ExpectOnly(int x0, int y0, int x1, int y1, uint8_t index) {
-        const PixelRect& p = picture.Placement();
+        const Rect& p = picture.Placement();
         int wrong = 0;
         for (int y = 0; y < p.h; ++y) {
             for (int x = 0; x < pitch; ++x) {
@@ -150,7 +150,7 @@ TEST(GdiPictureUpdate, ScalesRectanglesAwayFromTheLeftEdge) {
     Shown shown(800, 600, 1200, 700);
     ASSERT_EQ(shown.pitch, 936);
     shown.ExpectOnly(0, 0, 0, 0, 0);
-    PixelRect blits[DamageRegion::Capacity];
+    Rect blits[DamageRegion::Capacity];
     ASSERT_EQ(shown.Paint(700, 500, 720, 510, 7, blits), 1);
     EXPECT_TRUE(Same(blits[0], {949, 583, 24, 12})) << blits[0].x << "," << blits[0].y << " " << blits[0].w << "x"
                                                     << blits[0].h;
@@ -161,7 +161,7 @@ TEST(GdiPictureUpdate, ShownSmallerThanItsMode) {
     // 1024x768 in 1200x700: the bottom right picture pixel is DIB pixel
     // (932, 699) alone, the client's (1065, 699).
     Shown shown(1024, 768, 1200, 700);
-    PixelRect blits[DamageRegion::Capacity];
+    Rect blits[DamageRegion::Capacity];
     ASSERT_EQ(shown.Paint(1023, 767, 1024, 768, 9, blits), 1);
     EXPECT_TRUE(Same(blits[0], {1065, 699, 1, 1}));
     shown.ExpectOnly(932, 699, 933, 700, 9);
@@ -181,7 +181,7 @@ TEST(GdiPictureUpdate, NewDibStartsFromThePicture) {
     // picture holds, not black: 320x200 stretched 4:3 into 1024x768, each
     // picture column 3.2 screen columns, each row 3.84 screen rows.
     Shown shown(320, 200, 800, 600);
-    PixelRect blits[DamageRegion::Capacity];
+    Rect blits[DamageRegion::Capacity];
     shown.Paint(10, 10, 11, 11, 5, blits);
     shown.picture.Layout(1024, 768);
     ASSERT_TRUE(Same(shown.picture.Placement(), {0, 0, 1024, 768}));
