@@ -44,13 +44,24 @@ no_box() { # <label>
 }
 
 # Steps of one screen pixel across the 933x700 picture of 1024x768 (at x 133):
-# 150 right, then 150 down, each a message of its own.
+# 150 right, then 150 down, 100 ms apart: Windows merges the moves that come
+# between two reads of the queue into one message, as it would a fast hand.
 one_pixel_walk() { # <label>
-    local i
-    for i in $(seq 1 150); do xdotool mousemove_relative 1 0; done
-    for i in $(seq 1 150); do xdotool mousemove_relative 0 1; done
+    local i dx step=0
+    for dx in "1 0" "0 1"; do
+        for i in $(seq 1 15); do
+            local moves=()
+            for _ in $(seq 1 10); do moves+=(mousemove_relative -- $dx sleep 0.1); done
+            xdotool "${moves[@]}"
+            step=$((step + 10))
+            if ! still_running; then
+                fail "$1: ended within one-pixel steps $((step - 9)) to $step"
+                return
+            fi
+        done
+    done
     sleep 1
-    if still_running; then pass "$1: 300 one-pixel steps do not end it"; else fail "$1: ended during one-pixel steps"; fi
+    if still_running; then pass "$1: 300 one-pixel steps do not end it"; else fail "$1: ended after 300 one-pixel steps"; fi
 }
 
 xdotool mousemove 300 200
