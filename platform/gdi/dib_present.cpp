@@ -35,15 +35,7 @@ void Blit(HDC dc, const scaler::Rect& s) {
 
 bool PictureReady() { return Picture.HasBits(); }
 
-void PictureMapping(int* x, int* y, int* w, int* h, int* width, int* height) {
-    const scaler::Rect& p = Picture.Placement();
-    *x = p.x;
-    *y = p.y;
-    *w = p.w;
-    *h = p.h;
-    *width = Picture.Width();
-    *height = Picture.Height();
-}
+pointer::Mapping PictureMapping() { return {Picture.Placement(), Picture.Width(), Picture.Height()}; }
 
 // The whole client area: bars black, the picture from the DIB section.
 void PaintAll(HDC dc) {

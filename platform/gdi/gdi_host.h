@@ -1,7 +1,8 @@
 // The GDI back end in two halves that cannot share a translation unit: the
 // bridge (gdi_bridge.cpp) sees our Win32 subset and implements backend.h;
-// the host (gdi_host.cpp) sees the real windows.h and does the work. Only
-// plain types cross between them.
+// the host (host_*.cpp and the files named after their jobs, over host.h)
+// sees the real windows.h and does the work. Only plain types cross
+// between them.
 #pragma once
 #include <cstdint>
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gdi_host.h"
+#include "pointer.h"
 
 namespace gdihost {
 
@@ -47,7 +48,8 @@ bool ForwardKey(UINT message, WPARAM wParam, LPARAM lParam);
 void Relayout();
 void PaintAll(HDC dc);
 bool PictureReady();
-void PictureMapping(int* x, int* y, int* w, int* h, int* width, int* height);
+// Where the picture lies in the main window, for the pointer rule.
+pointer::Mapping PictureMapping();
 
 // flip_pacing.cpp
 void StartPacing();

@@ -1,8 +1,7 @@
 // The window procedures: the program's window (or the preview) and the
 // other monitors' black windows. Keys and mouse become the program's input.
-#include "host.h"
 #include "blank_mouse.h"
-#include "pointer.h"
+#include "host.h"
 
 namespace gdihost {
 
@@ -15,12 +14,6 @@ pointer::Track Mouse;
 // The black windows share one track, in screen pixels from the virtual
 // screen's corner, so that moving from one onto another is a step too.
 pointer::Track BlankMouse;
-
-pointer::Mapping MainMapping() {
-    pointer::Mapping m;
-    PictureMapping(&m.place.x, &m.place.y, &m.place.w, &m.place.h, &m.width, &m.height);
-    return m;
-}
 
 gdipointer::VirtualScreen WholeScreen() {
     return {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
@@ -38,7 +31,7 @@ pointer::Cursor CursorIn(HWND window) {
 
 void KeepCursor() {
     if (Previewing() || !Main) return;
-    pointer::Warp warp = pointer::NewPicture(Mouse, MainMapping(), CursorIn(Main), true, Now());
+    pointer::Warp warp = pointer::NewPicture(Mouse, PictureMapping(), CursorIn(Main), true, Now());
     if (warp.needed) {
         POINT to = {warp.x, warp.y};
         ClientToScreen(Main, &to);
@@ -76,7 +69,7 @@ LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         if (Previewing() || Modal) return 0;
         int sx = static_cast<short>(LOWORD(lParam)), sy = static_cast<short>(HIWORD(lParam));
         // The cursor tells messages queued before our warp from those after.
-        pointer::Seen seen = pointer::Motion(Mouse, MainMapping(), sx, sy, Now(), CursorIn(window));
+        pointer::Seen seen = pointer::Motion(Mouse, PictureMapping(), sx, sy, Now(), CursorIn(window));
         if (seen.moved)
             PostInput(WM_MOUSEMOVE, wParam & (MK_LBUTTON | MK_RBUTTON | MK_SHIFT | MK_CONTROL | MK_MBUTTON),
                       MAKELPARAM(seen.x, seen.y));
