@@ -190,24 +190,26 @@ protected:
     Kind kind_ = Kind::Texture;
 };
 
+// Every way an update can be lost on its way, for each presenter.
+const struct {
+    Kind kind;
+    Fault fault;
+    const char* what;
+} FaultCases[] = {
+    {Kind::Texture, Fault::LockOnce, "texture: a lock fails"},
+    {Kind::Texture, Fault::LocksAllFrame, "texture: every lock of a frame fails"},
+    {Kind::Texture, Fault::TargetsReset, "texture: the renderer's targets are reset"},
+    {Kind::Texture, Fault::DeviceReset, "texture: the renderer's device is reset"},
+    {Kind::Surface, Fault::LockOnce, "surface: a lock fails"},
+    {Kind::Surface, Fault::LocksAllFrame, "surface: every lock of a frame fails"},
+    {Kind::Surface, Fault::SendOnce, "surface: a send to the window fails"},
+};
+
 const DamageRect All{0, 0, Width, Height};
 const DamageRect Small{40, 8, 48, 16};
 
 TEST_F(SdlPresenter, WhatWasLostIsSentWholeByTheNextFrame) {
-    const struct {
-        Kind kind;
-        Fault fault;
-        const char* what;
-    } cases[] = {
-        {Kind::Texture, Fault::LockOnce, "texture: a lock fails"},
-        {Kind::Texture, Fault::LocksAllFrame, "texture: every lock of a frame fails"},
-        {Kind::Texture, Fault::TargetsReset, "texture: the renderer's targets are reset"},
-        {Kind::Texture, Fault::DeviceReset, "texture: the renderer's device is reset"},
-        {Kind::Surface, Fault::LockOnce, "surface: a lock fails"},
-        {Kind::Surface, Fault::LocksAllFrame, "surface: every lock of a frame fails"},
-        {Kind::Surface, Fault::SendOnce, "surface: a send to the window fails"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : FaultCases) {
         SCOPED_TRACE(c.what);
         Start(c.kind);
         Frame(1, All);
@@ -280,19 +282,7 @@ TEST_F(SdlPresenter, EveryModeSwitchShowsTheNewPictureInItsPlace) {
 // carries, the bars among it: the next frame, whatever its damage, brings
 // every pixel.
 TEST_F(SdlPresenter, AFailureAfterAModeSwitchIsMadeGoodBarsIncluded) {
-    const struct {
-        Kind kind;
-        Fault fault;
-        const char* what;
-    } cases[] = {
-        {Kind::Texture, Fault::LockOnce, "texture: a lock fails"},
-        {Kind::Texture, Fault::TargetsReset, "texture: the renderer's targets are reset"},
-        {Kind::Texture, Fault::DeviceReset, "texture: the renderer's device is reset"},
-        {Kind::Surface, Fault::LockOnce, "surface: a lock fails"},
-        {Kind::Surface, Fault::LocksAllFrame, "surface: every lock of a frame fails"},
-        {Kind::Surface, Fault::SendOnce, "surface: a send to the window fails"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : FaultCases) {
         SCOPED_TRACE(c.what);
         Start(c.kind);
         Frame(1, All);
