@@ -8,6 +8,8 @@ namespace gdihost {
 HWND Host = NULL;
 
 namespace {
+// How often the host is looked at: its going ends the preview within this.
+constexpr uint64_t HostCheckMicros = 200000;
 HANDLE HostProcess = NULL;
 uint64_t NextHostCheck = 0;
 bool Ended = false;
@@ -37,7 +39,7 @@ void CheckHost() {
     if (!Previewing() || Ended) return;
     uint64_t now = Now();
     if (now < NextHostCheck) return;
-    NextHostCheck = now + 200000;
+    NextHostCheck = now + HostCheckMicros;
     if (!IsWindow(Host) || (HostProcess && WaitForSingleObject(HostProcess, 0) == WAIT_OBJECT_0)) EndPreview();
 }
 
