@@ -3,7 +3,7 @@
 #include "../portable/backend.h"
 #include "gdi_host.h"
 #include "resources.h"
-#include "screen_map.h"
+#include "modes.h"
 
 static_assert(sizeof(PALETTEENTRY) == 4, "palette entries cross as four bytes");
 
@@ -16,9 +16,9 @@ void bk_ShowCursor(bool visible) { gdihost::ShowCursor(visible); }
 bool bk_OpenDisplay() { return gdihost::OpenDisplay(); }
 // The window stays: a mode switch opens the display again at once.
 void bk_CloseDisplay() {}
-bool bk_ModeOffered(int width, int height) { return screenmap::ModeOffered(width, height); }
+bool bk_ModeOffered(int width, int height) { return modes::IsOffered(width, height); }
 bool bk_SetMode(int width, int height) {
-    return screenmap::ModeOffered(width, height) && gdihost::SetMode(width, height);
+    return modes::IsOffered(width, height) && gdihost::SetMode(width, height);
 }
 int bk_PitchFor(int width) { return width; }
 
@@ -29,7 +29,11 @@ void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const P
 }
 
 void bk_Flipped() { gdihost::Flipped(); }
-void bk_MessageBox(const char* text, const char* caption) { gdihost::ShowMessage(text, caption); }
+// The preview must never put a box over the settings dialog: without it the
+// program's failure path ends with 0 all the same.
+void bk_MessageBox(const char* text, const char* caption) {
+    if (!gdihost::Previewing()) gdihost::ShowMessage(text, caption);
+}
 HRESULT bk_Fault(Call) { return 0; }
 
 namespace gdihost {

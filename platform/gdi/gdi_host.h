@@ -1,7 +1,8 @@
 // The GDI back end in two halves that cannot share a translation unit: the
 // bridge (gdi_bridge.cpp) sees our Win32 subset and implements backend.h;
-// the host (gdi_host.cpp) sees the real windows.h and does the work. Only
-// plain types cross between them.
+// the host (host_*.cpp and the files named after their jobs, over host.h)
+// sees the real windows.h and does the work. Only plain types cross
+// between them.
 #pragma once
 #include <cstdint>
 
@@ -14,6 +15,8 @@ namespace gdihost {
 // /p: show the picture in a child of this window, take no input, and end
 // when it or its process goes. Called before the program runs.
 void SetPreviewHost(void* window);
+// In /p nothing may ever show a message: a failure ends it quietly.
+bool Previewing();
 
 uint64_t NowMicros();
 void PumpEvents();

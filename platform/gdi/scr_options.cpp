@@ -67,9 +67,4 @@ Layout LayoutWindows(const std::vector<Monitor>& monitors, Rect fallback) {
     return layout;
 }
 
-bool StaleWarpMotion(int x, int y, int warpX, int warpY, int cursorX, int cursorY) {
-    bool landing = x == warpX && y == warpY;
-    return !landing && cursorX == warpX && cursorY == warpY;
-}
-
 }  // namespace scr

@@ -1,5 +1,4 @@
-// The screen saver's command line, where its windows go, and which mouse
-// messages are stale after a warp. No Windows headers here, so the unit tests run these on any build machine.
+// The screen saver's command line and where its windows go. No Windows headers here, so the unit tests run these on any build machine.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -35,12 +34,5 @@ struct Layout {
 // is); every other monitor gets a blank, except where a monitor only
 // mirrors part of another's area. Without monitors, the fallback screen.
 Layout LayoutWindows(const std::vector<Monitor>& monitors, Rect fallback);
-
-// A mouse message at (x, y) while our own cursor warp to (warpX, warpY) has
-// not been seen land: it was queued before the warp, and so carries the old
-// mapping, if the cursor is at this moment still where the warp put it
-// (cursorX, cursorY), however late the message comes. Such a message must
-// not count as a move.
-bool StaleWarpMotion(int x, int y, int warpX, int warpY, int cursorX, int cursorY);
 
 }  // namespace scr

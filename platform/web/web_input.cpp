@@ -60,8 +60,11 @@ keys::Key KeyOfCode(const char* code) {
 }
 
 unsigned Buttons(unsigned domButtons) {
-    return (domButtons & 1 ? keys::ButtonLeft : 0) | (domButtons & 2 ? keys::ButtonRight : 0) |
-           (domButtons & 4 ? keys::ButtonMiddle : 0);
+    unsigned buttons = 0;
+    if (domButtons & 1) buttons |= keys::ButtonLeft;
+    if (domButtons & 2) buttons |= keys::ButtonRight;
+    if (domButtons & 4) buttons |= keys::ButtonMiddle;
+    return buttons;
 }
 
 bool KeyEvent(Page& page, bool down, bool repeat, uint32_t character, const char* code, unsigned* vk,

@@ -48,6 +48,7 @@ install_check.sh build source @
 wine_exe_check.sh velkaro.exe
 wine_e2e.sh velkaro.exe @
 wine_scr_e2e.sh velkaro.scr @
+wine_scr_input_e2e.sh velkaro.scr @
 wine_scr_monitors_e2e.sh velkaro.scr @
 TABLE
 for script in "$HERE"/*_e2e.sh "$HERE"/*_check.sh; do

@@ -46,6 +46,12 @@ else()
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/wine_scr_e2e.sh ${VELKARO_WINDOWS_SCR}
               ${CMAKE_CURRENT_BINARY_DIR}/wine-scr-e2e ${velkaro_wine_linux_exe})
     set_tests_properties(wine_scr_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 RUN_SERIAL TRUE LABELS "wine;e2e")
+    # A picture shown smaller than its mode, and the preview's quiet ends.
+    add_test(NAME wine_scr_input_e2e
+      COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/wine_scr_input_e2e.sh ${VELKARO_WINDOWS_SCR}
+              ${CMAKE_CURRENT_BINARY_DIR}/wine-scr-input-e2e)
+    set_tests_properties(wine_scr_input_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 400 RUN_SERIAL TRUE
+      LABELS "wine;e2e")
     # Two monitors need Xorg's dummy driver (and root) instead of Xvfb.
     add_test(NAME wine_scr_monitors_e2e
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/wine_scr_monitors_e2e.sh ${VELKARO_WINDOWS_SCR}

@@ -121,4 +121,22 @@ else
 fi
 stop_program
 
+# Runs 3 and 4: a jump along one axis only, on the other monitor, ends it.
+straight_jump_ends_it() { # <which way> <dx> <dy>
+    xdotool mousemove 400 300
+    start_program "$WORK/jump-$1.log" "$SCR" /s
+    if wait_two_windows 60; then
+        sleep 1
+        xdotool mousemove_relative 1 0
+        sleep 0.5
+        xdotool mousemove_relative -- "$2" "$3"
+        expect_exit_zero "/s on two monitors: a jump $1 on the other monitor" 10
+    else
+        fail "/s on two monitors: no windows for the jump $1 (log: $WORK/jump-$1.log)"
+    fi
+    stop_program
+}
+straight_jump_ends_it "straight across" 40 0
+straight_jump_ends_it "straight down" 0 40
+
 finish

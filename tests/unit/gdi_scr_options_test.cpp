@@ -12,7 +12,6 @@ using scr::LayoutWindows;
 using scr::Monitor;
 using scr::ParseArguments;
 using scr::Rect;
-using scr::StaleWarpMotion;
 
 namespace {
 
@@ -123,23 +122,6 @@ TEST(ScrLayout, ProgramOnPrimaryBlanksOnTheOthers) {
         EXPECT_EQ(layout.main, c.main) << c.what;
         EXPECT_EQ(layout.blanks, c.blanks) << c.what;
     }
-}
-
-TEST(ScrWarp, MotionQueuedBeforeTheWarpIsStaleWhileTheCursorStaysPut) {
-    // The warp went to (125, 125).
-    struct Case {
-        const char* what;
-        int x, y, cursorX, cursorY;
-        bool stale;
-    } cases[] = {
-        {"old position, cursor where the warp put it", 100, 100, 125, 125, true},
-        {"one pixel off the target, cursor still there", 124, 125, 125, 125, true},
-        {"the warp landing", 125, 125, 125, 125, false},
-        {"the user moved on since", 100, 100, 300, 200, false},
-        {"the user moved one pixel since", 126, 125, 126, 125, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(StaleWarpMotion(c.x, c.y, 125, 125, c.cursorX, c.cursorY), c.stale) << c.what;
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+// The picture in the main window: scaled into an 8-bit DIB section whose
+// colour table is the palette (dib_picture.cpp does the arithmetic), black
+// bars around it, and only what changed blitted.
+#include <cstring>
+
+#include "dib_picture.h"
+#include "host.h"
+
+namespace gdihost {
+
+namespace {
+
+gdipicture::DibPicture Picture;
+HDC ScaledDC = NULL;
+HBITMAP Scaled = NULL;
+HGDIOBJ ScaledOld = NULL;
+
+void FreeScaled() {
+    if (ScaledDC) {
+        SelectObject(ScaledDC, ScaledOld);
+        DeleteDC(ScaledDC);
+    }
+    if (Scaled) DeleteObject(Scaled);
+    ScaledDC = NULL;
+    Scaled = NULL;
+}
+
+void Blit(HDC dc, const scaler::Rect& s) {
+    if (s.w <= 0 || s.h <= 0 || !ScaledDC) return;
+    const scaler::Rect& p = Picture.Placement();
+    BitBlt(dc, s.x, s.y, s.w, s.h, ScaledDC, s.x - p.x, s.y - p.y, SRCCOPY);
+}
+
+}  // namespace
+
+bool PictureReady() { return Picture.HasBits(); }
+
+pointer::Mapping PictureMapping() { return {Picture.Placement(), Picture.Width(), Picture.Height()}; }
+
+// The whole client area: bars black, the picture from the DIB section.
+void PaintAll(HDC dc) {
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    scaler::Rect bars[4];
+    int n = Picture.Bars(bars);
+    for (int i = 0; i < n; ++i) {
+        RECT bar = {bars[i].x, bars[i].y, bars[i].x + bars[i].w, bars[i].y + bars[i].h};
+        FillRect(dc, &bar, black);
+    }
+    const scaler::Rect& p = Picture.Placement();
+    if (ScaledDC) {
+        Blit(dc, p);
+    } else if (p.w > 0 && p.h > 0) {
+        RECT all = {p.x, p.y, p.x + p.w, p.y + p.h};
+        FillRect(dc, &all, black);
+    }
+}
+
+// The picture or the window changed size: a new placement and DIB section.
+void Relayout() {
+    RECT client = {0, 0, 0, 0};
+    if (Main) GetClientRect(Main, &client);
+    FreeScaled();
+    Picture.Layout(client.right, client.bottom);
+    const scaler::Rect& p = Picture.Placement();
+    if (Picture.Width() <= 0 || p.w <= 0 || p.h <= 0) return;
+
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[256];
+    } info = {};
+    static_assert(sizeof(gdipicture::DibColour) == sizeof(RGBQUAD), "colour table entries");
+    info.header.biSize = sizeof info.header;
+    info.header.biWidth = p.w;
+    info.header.biHeight = -p.h;  // top-down rows
+    info.header.biPlanes = 1;
+    info.header.biBitCount = 8;
+    info.header.biCompression = BI_RGB;
+    info.header.biClrUsed = 256;
+    std::memcpy(info.colours, Picture.Colours(), sizeof info.colours);
+    void* bits = nullptr;
+    Scaled = CreateDIBSection(MainDC, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, NULL, 0);
+    if (!Scaled) return;
+    ScaledDC = CreateCompatibleDC(MainDC);
+    ScaledOld = SelectObject(ScaledDC, Scaled);
+    Picture.AttachBits(static_cast<uint8_t*>(bits));
+}
+
+bool SetMode(int width, int height) {
+    if (!Main) return false;
+    Picture.SetPicture(width, height);
+    Relayout();
+    KeepCursor();
+    if (!PictureReady()) return false;
+    PaintAll(MainDC);
+    return true;
+}
+
+void Present(const uint8_t* pixels, int pitch, int width, int height, const uint8_t* palette,
+             bool paletteChanged, const DamageRegion& damage) {
+    if (!Main || width != Picture.Width() || height != Picture.Height() || !PictureReady()) return;
+    if (paletteChanged && Picture.SetPalette(palette))
+        SetDIBColorTable(ScaledDC, 0, 256, reinterpret_cast<const RGBQUAD*>(Picture.Colours()));
+    scaler::Rect blits[DamageRegion::Capacity];
+    int n = Picture.Update(pixels, pitch, damage, blits);
+    for (int i = 0; i < n; ++i) Blit(MainDC, blits[i]);
+}
+
+}  // namespace gdihost

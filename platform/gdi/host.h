@@ -1,0 +1,58 @@
+// What the parts of the GDI host share, over the real windows.h: the clock,
+// the windows, the preview's host, the picture and the pacing. The bridge
+// sees none of it (gdi_host.h is its side).
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "gdi_host.h"
+#include "pointer.h"
+
+namespace gdihost {
+
+// host_clock.cpp: microseconds since the program started.
+uint64_t Now();
+void StartClock();
+
+// preview_host.cpp: /p, the window the preview lives in.
+extern HWND Host;
+// Previewing() is in gdi_host.h.
+bool PreviewEnded();
+// The host went or asked the preview to end: end the program, once.
+void EndPreview();
+// Polled from the message loop: the host window or its process is gone.
+void CheckHost();
+
+// host_windows.cpp
+extern HWND Main;
+extern HDC MainDC;
+extern std::vector<HWND> Blanks;
+extern bool WantCursor;
+extern bool Modal;  // a message box is up: input is its own
+HCURSOR WantedCursor();
+bool CreateWindows();
+
+// window_procs.cpp
+LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK BlankProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The program's picture changed size or place: keep the cursor on its pixel.
+void KeepCursor();
+
+// key_input.cpp: passes a key message on to the program; true when the
+// system is not to see it too.
+bool ForwardKey(UINT message, WPARAM wParam, LPARAM lParam);
+
+// dib_present.cpp: the picture in the main window.
+void Relayout();
+void PaintAll(HDC dc);
+bool PictureReady();
+// Where the picture lies in the main window, for the pointer rule.
+pointer::Mapping PictureMapping();
+
+// flip_pacing.cpp
+void StartPacing();
+void Pace();
+
+}  // namespace gdihost

@@ -1,0 +1,120 @@
+// The screen saver's windows: the program's own over the primary monitor (or
+// inside the preview's host), black ones over the other monitors.
+#include "host.h"
+#include "resource_ids.h"
+#include "scr_options.h"
+
+namespace gdihost {
+
+HWND Main = NULL;
+HDC MainDC = NULL;
+std::vector<HWND> Blanks;
+bool WantCursor = true;
+bool Modal = false;
+
+namespace {
+
+const wchar_t WindowClass[] = L"VelkaroScreen";
+const wchar_t BlankClass[] = L"VelkaroBlank";
+const wchar_t PreviewClass[] = L"VelkaroPreview";
+
+scr::Layout MonitorLayout() {
+    std::vector<scr::Monitor> monitors;
+    EnumDisplayMonitors(
+        NULL, NULL,
+        [](HMONITOR monitor, HDC, LPRECT, LPARAM list) -> BOOL {
+            MONITORINFO info;
+            info.cbSize = sizeof info;
+            if (GetMonitorInfoW(monitor, &info)) {
+                const RECT& r = info.rcMonitor;
+                reinterpret_cast<std::vector<scr::Monitor>*>(list)->push_back(
+                    {{r.left, r.top, r.right, r.bottom}, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&monitors));
+    return scr::LayoutWindows(monitors, {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+}
+
+void Register(const wchar_t* name, WNDPROC proc) {
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_OWNDC;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleW(NULL);
+    wc.hIcon = LoadIconW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(IDI_APP));
+    wc.lpszClassName = name;
+    RegisterClassExW(&wc);
+}
+
+}  // namespace
+
+HCURSOR WantedCursor() { return WantCursor ? LoadCursorW(NULL, IDC_ARROW) : NULL; }
+
+bool CreateWindows() {
+    if (Main) return true;
+    if (PreviewEnded()) return false;
+    StartClock();
+    HINSTANCE instance = GetModuleHandleW(NULL);
+    if (Previewing()) {
+        Register(PreviewClass, ScreenProc);
+        // The host may go, or have no area, at any moment before this.
+        RECT area;
+        if (!GetClientRect(Host, &area) || area.right <= 0 || area.bottom <= 0) return false;
+        Main = CreateWindowExW(0, PreviewClass, L"Velkaro", WS_CHILD | WS_DISABLED, 0, 0, area.right, area.bottom,
+                               Host, NULL, instance, NULL);
+    } else {
+        Register(WindowClass, ScreenProc);
+        Register(BlankClass, BlankProc);
+        scr::Layout layout = MonitorLayout();
+        const scr::Rect& m = layout.main;
+        Main = CreateWindowExW(WS_EX_TOPMOST, WindowClass, L"Velkaro", WS_POPUP, m.left, m.top, m.right - m.left,
+                               m.bottom - m.top, NULL, NULL, instance, NULL);
+        for (const scr::Rect& b : layout.blanks) {
+            HWND blank = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, BlankClass, L"Velkaro", WS_POPUP, b.left,
+                                         b.top, b.right - b.left, b.bottom - b.top, NULL, NULL, instance, NULL);
+            if (blank) Blanks.push_back(blank);
+        }
+    }
+    if (!Main) return false;
+    MainDC = GetDC(Main);
+    Relayout();
+    return true;
+}
+
+void ScreenSize(int* width, int* height) {
+    if (Previewing()) {
+        RECT area = {0, 0, 0, 0};
+        GetClientRect(Host, &area);
+        *width = area.right;
+        *height = area.bottom;
+        return;
+    }
+    scr::Rect main = MonitorLayout().main;
+    *width = main.right - main.left;
+    *height = main.bottom - main.top;
+}
+
+void ShowWindow(bool visible) {
+    if (!visible && !Main) return;
+    if (!CreateWindows()) return;
+    if (visible) {
+        for (HWND blank : Blanks) ::ShowWindow(blank, SW_SHOWNOACTIVATE);
+        if (Previewing()) {
+            ::ShowWindow(Main, SW_SHOWNA);
+        } else {
+            ::ShowWindow(Main, SW_SHOW);
+            SetForegroundWindow(Main);
+        }
+    } else {
+        ::ShowWindow(Main, SW_HIDE);
+        for (HWND blank : Blanks) ::ShowWindow(blank, SW_HIDE);
+    }
+}
+
+void ShowCursor(bool visible) {
+    WantCursor = visible;
+    if (Main && !Previewing()) SetCursor(WantedCursor());
+}
+
+}  // namespace gdihost

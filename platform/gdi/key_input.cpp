@@ -1,0 +1,20 @@
+// Keys of the screen saver's windows, passed on to the program.
+#include "host.h"
+#include "key_message.h"
+
+namespace gdihost {
+
+namespace {
+bool Held(unsigned vk) { return GetKeyState(int(vk)) < 0; }
+}  // namespace
+
+bool ForwardKey(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (Modal) return false;
+    gdikeys::ProgramKey key = gdikeys::TranslateKey(message, wParam, lParam, Held);
+    if (!key.post) return false;
+    PostInput(key.message, key.virtualKey, key.lParam);
+    // System keys go on to the system too, as the program leaves them.
+    return !key.system;
+}
+
+}  // namespace gdihost
