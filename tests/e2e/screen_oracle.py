@@ -70,30 +70,52 @@ def panel_rows(mode_w, mode_h):
     return (mode_w - 72, mode_h - 48, 72, 24), (mode_w - 72, mode_h - 24, 72, 12)
 
 
-def panel_row(mode_w, mode_h, fill):
-    """Picture pixels of the panel's bottom row: width and height, whose
-    cells the cards can never cover. Returns {(x, y): colour}."""
+def panel_numbers(numbers, mode_w, mode_h, behind):
+    """Pixels of numbers drawn as the panel draws them, in order: each
+    (value, x, y) in eight 8x12 cells from (x, y), each cell restored from
+    the background (behind(x, y) is its colour there) before its digit, the
+    cells at the screen's right edge and beyond refused. Returns
+    {(x, y): colour}."""
     expected = {}
-    top = mode_h - 24
-    for x in range(mode_w - 72, mode_w):
-        for y in range(top, top + 12):
-            expected[(x, y)] = WHITE if x == mode_w - 1 else fill
-    for value, left in ((mode_w, mode_w - 72), (mode_h, mode_w - 40)):
-        # Each number restores its eight cells before drawing its digits.
-        for x in range(left, min(left + 64, mode_w)):
-            for y in range(top, top + 12):
-                expected[(x, y)] = WHITE if x == mode_w - 1 else fill
-        for i, ch in enumerate(str(value)[:8]):
+    for value, left, top in numbers:
+        text = str(value)[:8]
+        for i in range(8):
             cx = left + 8 * i
             if cx + 8 > mode_w:
                 break
-            for r, row in enumerate(DIGITS[int(ch)]):
+            for x in range(cx, cx + 8):
+                for y in range(top, top + 12):
+                    expected[(x, y)] = behind(x, y)
+            if i >= len(text):
+                continue
+            for r, row in enumerate(DIGITS[int(text[i])]):
                 for c, mark in enumerate(row):
                     if mark == "#":
                         for dx in (0, 1):
                             for dy in (0, 1):
                                 expected[(cx + 1 + 2 * c + dx, top + 1 + 2 * r + dy)] = WHITE
     return expected
+
+
+def framed(fill, mode_w, mode_h):
+    """The colour behind at (x, y) of a style with the white frame."""
+    return lambda x, y: WHITE if x in (0, mode_w - 1) or y in (0, mode_h - 1) else fill
+
+
+def panel_row(mode_w, mode_h, fill):
+    """Picture pixels of the panel's bottom row: width and height, whose
+    cells the cards can never cover. Returns {(x, y): colour}."""
+    x, y, w, h = panel_rows(mode_w, mode_h)[1]
+    behind = framed(fill, mode_w, mode_h)
+    expected = {(px, py): behind(px, py) for px in range(x, x + w) for py in range(y, y + h)}
+    expected.update(panel_numbers(((mode_w, mode_w - 72, y), (mode_h, mode_w - 40, y)), mode_w, mode_h, behind))
+    return expected
+
+
+def panel_counters(mode_w, mode_h, fill, rate, total):
+    """Picture pixels of the panel's frame rate and frame total."""
+    return panel_numbers(((rate, mode_w - 72, mode_h - 48), (total, mode_w - 72, mode_h - 36)), mode_w, mode_h,
+                         framed(fill, mode_w, mode_h))
 
 
 def background(style, mode_w, mode_h):
