@@ -55,7 +55,7 @@ def fail(what):
 
 
 def ok(what):
-    print("ok: " + what, flush=True)
+    print("PASS: " + what, flush=True)
 
 
 def check(condition, what):
