@@ -76,6 +76,9 @@ private:
 // 32 bits a pixel.
 Presenter* NewTexturePresenter(SDL_Renderer* renderer, bool vsync, const SdlCalls& sdl = Sdl);
 Presenter* NewSurfacePresenter(SDL_Window* window, const SdlCalls& sdl = Sdl);
+// Buffers of its own on the window's Wayland surface; null elsewhere, and in
+// builds without Wayland.
+Presenter* NewWaylandPresenter(SDL_Window* window);
 
 // The presenter VELKARO_PRESENTER asks for, or the best one for the display.
 Presenter* ChoosePresenter(SDL_Window* window);

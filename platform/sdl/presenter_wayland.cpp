@@ -1,0 +1,265 @@
+// The picture in shared-memory buffers of our own, attached to the SDL
+// window's Wayland surface: only the changed rectangles converted and
+// damaged, frames paced by the compositor's frame callbacks. SDL's Wayland
+// driver has no window framebuffer, and its renderers recomposite the whole
+// window on every frame, in software where there is no GPU.
+#include <SDL_syswm.h>
+#include <sys/mman.h>
+
+#include <cerrno>
+
+#include "presenter.h"
+#include "wayland_link.h"
+#include "wayland_scale.h"
+
+namespace sdlpresent {
+
+namespace {
+
+// Two buffers alternate while the compositor lets go of each in time; more
+// are made only while it holds them.
+constexpr int MaxBuffers = 4;
+// A surface nobody sees gets no frame callbacks: no flip waits longer.
+constexpr int FrameWaitMs = 100;
+
+struct Buffer {
+    wl_buffer* buffer = nullptr;
+    uint32_t* pixels = nullptr;
+    size_t bytes = 0;
+    bool busy = false;    // attached and not yet released by the compositor
+    DamageRegion stale;   // drawn into the others since this one was drawn
+};
+
+class WaylandPresenter final : public Presenter {
+public:
+    WaylandPresenter(SDL_Window* window, sdlwayland::Link* link, wl_surface* surface)
+        : window_(window), link_(link), surface_(link->OnQueue(surface)) {
+        BuildLookup(nullptr, nullptr, lookup_);
+        if (link_->Viewporter()) viewport_ = wp_viewporter_get_viewport(link_->Viewporter(), surface_);
+        if (viewport_ && link_->FractionalScale()) {
+            fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(link_->FractionalScale(), surface_);
+            static const wp_fractional_scale_v1_listener Listener = {PreferredScale};
+            wp_fractional_scale_v1_add_listener(fractional_, &Listener, this);
+        }
+        damageBuffer_ = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >=
+                        WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
+    }
+
+    ~WaylandPresenter() override {
+        DropBuffers();
+        if (frame_) wl_callback_destroy(frame_);
+        if (fractional_) wp_fractional_scale_v1_destroy(fractional_);
+        if (viewport_) wp_viewport_destroy(viewport_);
+        sdlwayland::Link::DropWrapper(surface_);
+        delete link_;
+    }
+
+    bool Vsync() const override { return true; }
+
+    bool SetPicture(int width, int height) override {
+        width_ = width;
+        height_ = height;
+        placed_ = false;
+        return true;
+    }
+
+    void SetPalette(const PALETTEENTRY* palette) override { BuildLookup(palette, nullptr, lookup_); }
+
+    void Relayout(const Picture& picture) override {
+        placed_ = false;
+        if (!Convert(picture, {0, 0, picture.width, picture.height})) Lost();
+    }
+
+    void WindowExposed() override { whole_ = true; }
+
+private:
+    static void PreferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale) {
+        static_cast<WaylandPresenter*>(data)->scale120_ = int(scale);
+    }
+
+    static void Released(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
+
+    static void FrameDone(void* data, wl_callback* callback, uint32_t) {
+        auto* self = static_cast<WaylandPresenter*>(data);
+        wl_callback_destroy(callback);
+        if (self->frame_ == callback) self->frame_ = nullptr;
+    }
+
+    // The buffer size for the window as it is now; sharp where the
+    // compositor tells its scale and a viewport maps the buffer back.
+    sdlwayland::BufferSize WantedSize() const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        logical_ = {w, h};
+        return sdlwayland::DeviceSize(w, h, viewport_ ? scale120_ : 120);
+    }
+
+    bool LayoutCurrent() const {
+        sdlwayland::BufferSize want = WantedSize();
+        return placed_ && want.width == size_.width && want.height == size_.height;
+    }
+
+    // Lays the picture out in buffers of the wanted size, all new and black;
+    // the sample maps are made here, once per layout, never per frame.
+    void Place() {
+        DropBuffers();
+        size_ = WantedSize();
+        place_ = screenmap::PictureRect(width_, height_, size_.width, size_.height);
+        columns_.resize(size_t(place_.w > 0 ? place_.w : 0));
+        rows_.resize(size_t(place_.h > 0 ? place_.h : 0));
+        if (width_ > 0 && height_ > 0 && place_.w > 0 && place_.h > 0) {
+            screenmap::SampleMap(place_.w, width_, columns_.data());
+            screenmap::SampleMap(place_.h, height_, rows_.data());
+        }
+        if (viewport_) {
+            bool scaled = size_.width != logical_.width || size_.height != logical_.height;
+            wp_viewport_set_destination(viewport_, scaled ? logical_.width : -1, scaled ? logical_.height : -1);
+        }
+        placed_ = true;
+        whole_ = true;
+    }
+
+    void DropBuffers() {
+        for (Buffer& b : buffers_) {
+            if (b.buffer) wl_buffer_destroy(b.buffer);
+            if (b.pixels) munmap(b.pixels, b.bytes);
+            b = Buffer{};
+        }
+        current_ = nullptr;
+        DamageClear(frameDamage_);
+    }
+
+    // Scales the picture into buffer rectangle `out`, which lies in the picture.
+    void Scale(const Picture& picture, Buffer& b, const screenmap::PixelRect& out) {
+        const int* __restrict columns = columns_.data() + (out.x - place_.x);
+        const uint32_t* __restrict lookup = lookup_;
+        for (int y = 0; y < out.h; ++y) {
+            const uint8_t* __restrict src =
+                picture.pixels.data() + size_t(rows_[size_t(out.y - place_.y + y)]) * width_;
+            uint32_t* __restrict dst = b.pixels + size_t(out.y + y) * size_.width + out.x;
+            for (int x = 0; x < out.w; ++x) dst[x] = lookup[src[columns[x]]];
+        }
+    }
+
+    // The buffer this frame draws into, brought up to date first: free, or
+    // new, or the first the compositor lets go of.
+    Buffer* Current(const Picture& picture) {
+        if (current_) return current_;
+        link_->DispatchPending();
+        Buffer* free = nullptr;
+        auto pick = [&] {
+            for (Buffer& b : buffers_)
+                if (b.buffer && !b.busy) return free = &b, true;
+            return false;
+        };
+        if (!pick()) {
+            for (Buffer& b : buffers_)
+                if (!b.buffer) {
+                    b.buffer = link_->NewBuffer(size_.width, size_.height, &b.pixels, &b.bytes);
+                    if (!b.buffer) return nullptr;
+                    static const wl_buffer_listener Listener = {Released};
+                    wl_buffer_add_listener(b.buffer, &Listener, &b);
+                    DamageClear(b.stale);
+                    DamageAdd(b.stale, {place_.x, place_.y, place_.x + place_.w, place_.y + place_.h},
+                              size_.width, size_.height);
+                    free = &b;
+                    break;
+                }
+            if (!free && !link_->WaitFor(FrameWaitMs, pick)) return nullptr;
+        }
+        for (int i = 0; i < free->stale.count; ++i) {
+            const DamageRect& r = free->stale.rects[i];
+            Scale(picture, *free, {r.left, r.top, r.right - r.left, r.bottom - r.top});
+        }
+        DamageClear(free->stale);
+        return current_ = free;
+    }
+
+    bool Convert(const Picture& picture, const DamageRect& r) override {
+        if (picture.width != width_ || picture.height != height_) return true;
+        bool whole = r.left <= 0 && r.top <= 0 && r.right >= width_ && r.bottom >= height_;
+        if (!LayoutCurrent()) {
+            // New buffers hold nothing of earlier frames: only the whole picture will do.
+            Place();
+            if (!whole) return false;
+        }
+        if (place_.w <= 0 || place_.h <= 0) return true;
+        Buffer* b = Current(picture);
+        if (!b) return false;
+        screenmap::PixelRect out = screenmap::ScreenRectOf(place_, width_, height_, r.left, r.top, r.right, r.bottom);
+        if (out.w <= 0 || out.h <= 0) return true;
+        Scale(picture, *b, out);
+        DamageAdd(frameDamage_, {out.x, out.y, out.x + out.w, out.y + out.h}, size_.width, size_.height);
+        return true;
+    }
+
+    bool Send() override {
+        // A surface without its role yet must not get a buffer: SDL gives it
+        // one when the window is shown.
+        if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN)) return false;
+        // The compositor shows one frame per refresh: wait for the last one
+        // to be taken before sending the next.
+        if (frame_ && !link_->WaitFor(FrameWaitMs, [this] { return frame_ == nullptr; })) {
+            wl_callback_destroy(frame_);
+            frame_ = nullptr;
+        }
+        if (!current_) return !whole_;
+        if (whole_) {
+            wl_surface_damage_buffer(surface_, 0, 0, size_.width, size_.height);
+        } else if (damageBuffer_) {
+            for (int i = 0; i < frameDamage_.count; ++i) {
+                const DamageRect& r = frameDamage_.rects[i];
+                wl_surface_damage_buffer(surface_, r.left, r.top, r.right - r.left, r.bottom - r.top);
+            }
+        } else {
+            wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
+        }
+        wl_surface_attach(surface_, current_->buffer, 0, 0);
+        frame_ = wl_surface_frame(surface_);
+        static const wl_callback_listener Listener = {FrameDone};
+        wl_callback_add_listener(frame_, &Listener, this);
+        wl_surface_commit(surface_);
+        bool sent = wl_display_flush(link_->Display()) >= 0 || errno == EAGAIN;
+        current_->busy = true;
+        for (Buffer& b : buffers_)
+            if (b.buffer && &b != current_) DamageAddRegion(b.stale, frameDamage_, size_.width, size_.height);
+        DamageClear(frameDamage_);
+        current_ = nullptr;
+        whole_ = false;
+        return sent;
+    }
+
+    SDL_Window* window_;
+    sdlwayland::Link* link_;
+    wl_surface* surface_;  // SDL's, seen through our queue
+    wp_viewport* viewport_ = nullptr;
+    wp_fractional_scale_v1* fractional_ = nullptr;
+    bool damageBuffer_ = false;
+    int scale120_ = 120;
+    int width_ = 0, height_ = 0;
+    bool placed_ = false;
+    mutable sdlwayland::BufferSize logical_{0, 0};
+    sdlwayland::BufferSize size_{0, 0};
+    screenmap::PixelRect place_{0, 0, 0, 0};
+    std::vector<int> columns_, rows_;
+    uint32_t lookup_[256];
+    Buffer buffers_[MaxBuffers];
+    Buffer* current_ = nullptr;  // drawn into for the next Send
+    DamageRegion frameDamage_;   // in the current buffer since the last Send
+    wl_callback* frame_ = nullptr;
+    bool whole_ = true;  // damage the whole buffer, bars included
+};
+
+}  // namespace
+
+Presenter* NewWaylandPresenter(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return nullptr;
+    sdlwayland::Link* link = sdlwayland::Link::Open(info.info.wl.display);
+    if (!link) return nullptr;
+    return new WaylandPresenter(window, link, info.info.wl.surface);
+}
+
+
+}  // namespace sdlpresent
