@@ -22,7 +22,7 @@ cmake -DVELKARO_RES_MODE=embed -DRES_DIR="$root/res" -DOUTPUT="$obj/embedded_res
 
 sources=("$root"/shell/*.cpp "$root"/display/*.cpp "$root"/scene/*.cpp
     "$root"/platform/portable/{window,ddraw,damage,system}.cpp
-    "$root"/platform/common/{cp1251,input_map,screen_map}.cpp
+    "$root"/platform/common/*.cpp
     "$root"/platform/web/{web_backend,web_input}.cpp
     "$obj/embedded_resources.cpp")
 

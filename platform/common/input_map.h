@@ -1,9 +1,11 @@
-// Keyboard and mouse events in Windows terms, and the bookkeeping that keeps
-// a mode switch from looking like a mouse jump. No SDL here: scan codes are
-// the USB usage numbers SDL uses, key codes SDL's (ASCII for ASCII keys).
+// The names the GDI and web back ends used before keys.h and pointer.h,
+// in SDL's encodings (USB usage scan codes, SDL's modifier bits and button
+// order): forwards only, to go once every back end speaks the new ones.
 #pragma once
 #include <cstdint>
 
+#include "keys.h"
+#include "pointer.h"
 #include "screen_map.h"
 
 namespace inputmap {
@@ -34,58 +36,59 @@ constexpr int ScanRCtrl = 228;
 constexpr int ScanRShift = 229;
 constexpr int ScanRAlt = 230;
 
-// The virtual-key code of a key, 0 for keys that have none here. Digits of
-// the main block go by position, as Windows does on every layout; letters
-// by the layout's letter, or by position where the layout has no Latin one.
-unsigned VirtualKey(int scancode, int keycode);
-
-// Modifier bits of a key event, SDL's values.
 constexpr unsigned ModLCtrl = 0x0040;
 constexpr unsigned ModRCtrl = 0x0080;
 constexpr unsigned ModLAlt = 0x0100;
 constexpr unsigned ModRAlt = 0x0200;
 
-struct KeyMessage {
-    unsigned message;  // WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN or WM_SYSKEYUP
-    intptr_t lParam;
-};
+// A USB usage scan code as a keys::Key.
+keys::Key KeyOfScan(int scancode);
 
-// A key going down (an auto-repeat when `repeat`) or up, with the modifiers
-// held, as Windows posts it. Keys typed with Alt held, and F10, are system
-// keys, which programs leave to DefWindowProc; bit 29 of lParam says Alt is
-// held. Ctrl with Alt is how Windows types AltGr, and that stays an ordinary
-// key. Right Alt is AltGr too: SDL under X gives AltGr (ISO_Level3_Shift)
-// and a plain right Alt the same scan code and modifier, and on the layouts
-// that have AltGr Windows makes it Ctrl with Alt. lParam also holds one
-// repeat, bit 30 for the previous state (down for auto-repeats and
-// releases) and bit 31 for releases.
-KeyMessage KeyEventMessage(bool down, bool repeat, unsigned virtualKey, unsigned mods);
+inline unsigned VirtualKey(int scancode, int keycode) {
+    return keys::VirtualKey(KeyOfScan(scancode), (keycode & 0x40000000) ? 0 : uint32_t(keycode));
+}
 
-// wParam of WM_MOUSEMOVE from SDL's button mask (left 1, middle 2, right 4).
-uintptr_t MouseKeyFlags(uint32_t buttons, bool shift, bool control);
+inline unsigned OwnModifiers(unsigned mods) {
+    unsigned own = 0;
+    if (mods & ModLCtrl) own |= keys::ModLeftCtrl;
+    if (mods & ModRCtrl) own |= keys::ModRightCtrl;
+    if (mods & ModLAlt) own |= keys::ModLeftAlt;
+    if (mods & ModRAlt) own |= keys::ModRightAlt;
+    return own;
+}
 
-// The cursor as the program has seen it, in picture pixels.
-struct MouseTrack {
-    bool known = false;  // a WM_MOUSEMOVE has been posted
-    int x = 0, y = 0;
-    bool warping = false;  // moved by us; motion is stale until it lands
-    int warpX = 0, warpY = 0;
-    uint64_t warpDeadline = 0;
-};
+using KeyMessage = keys::KeyMessage;
+inline KeyMessage KeyEventMessage(bool down, bool repeat, unsigned virtualKey, unsigned mods) {
+    return keys::KeyEventMessage(down, repeat, virtualKey, OwnModifiers(mods));
+}
 
-// How long motion events are ignored while our warp has not shown up.
-constexpr uint64_t WarpSettleMicros = 250000;
+// Buttons in SDL's order: left 1, middle 2, right 4.
+inline uintptr_t MouseKeyFlags(uint32_t buttons, bool shift, bool control) {
+    unsigned own = 0;
+    if (buttons & 1) own |= keys::ButtonLeft;
+    if (buttons & 2) own |= keys::ButtonMiddle;
+    if (buttons & 4) own |= keys::ButtonRight;
+    return keys::MouseKeyFlags(own, shift, control);
+}
 
-// A motion event at screen position (sx, sy) of a picture shown in rect:
-// true when it is a move the program must see, with the picture position.
-bool TrackMotion(MouseTrack& track, const screenmap::PixelRect& rect, int width, int height, int sx, int sy,
-                 uint64_t now, int* px, int* py);
+using MouseTrack = pointer::Track;
+constexpr uint64_t WarpSettleMicros = pointer::WarpSettleMicros;
 
-// The picture became width x height shown in rect (a mode switch or a new
-// screen size): keep the cursor on its picture pixel, clamped into the new
-// picture. True when the cursor, now at (cursorX, cursorY), must be warped
-// to (*warpX, *warpY) for that; the warp's own motion is then swallowed.
-bool TrackNewPicture(MouseTrack& track, const screenmap::PixelRect& rect, int width, int height,
-                     int cursorX, int cursorY, uint64_t now, int* warpX, int* warpY);
+inline bool TrackMotion(MouseTrack& track, const screenmap::PixelRect& rect, int width, int height, int sx, int sy,
+                        uint64_t now, int* px, int* py) {
+    pointer::Seen seen = pointer::Motion(track, {rect, width, height, 1.0}, sx, sy, now);
+    *px = seen.x;
+    *py = seen.y;
+    return seen.moved;
+}
+
+inline bool TrackNewPicture(MouseTrack& track, const screenmap::PixelRect& rect, int width, int height,
+                            int cursorX, int cursorY, uint64_t now, int* warpX, int* warpY) {
+    pointer::Warp warp =
+        pointer::NewPicture(track, {rect, width, height, 1.0}, {true, double(cursorX), double(cursorY)}, true, now);
+    *warpX = warp.x;
+    *warpY = warp.y;
+    return warp.needed;
+}
 
 }  // namespace inputmap
