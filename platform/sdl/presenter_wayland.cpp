@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "presenter.h"
+#include "scaler.h"
 #include "wayland_link.h"
 #include "wayland_scale.h"
 
@@ -27,7 +28,7 @@ struct Buffer {
     uint32_t* pixels = nullptr;
     size_t bytes = 0;
     bool busy = false;    // attached and not yet released by the compositor
-    DamageRegion stale;   // drawn into the others since this one was drawn
+    DamageRegion stale;   // picture parts drawn into the others since this one was drawn
 };
 
 class WaylandPresenter final : public Presenter {
@@ -99,18 +100,11 @@ private:
         return placed_ && want.width == size_.width && want.height == size_.height;
     }
 
-    // Lays the picture out in buffers of the wanted size, all new and black;
-    // the sample maps are made here, once per layout, never per frame.
+    // Lays the picture out in buffers of the wanted size, all new and black.
     void Place() {
         DropBuffers();
         size_ = WantedSize();
-        place_ = screenmap::PictureRect(width_, height_, size_.width, size_.height);
-        columns_.resize(size_t(place_.w > 0 ? place_.w : 0));
-        rows_.resize(size_t(place_.h > 0 ? place_.h : 0));
-        if (width_ > 0 && height_ > 0 && place_.w > 0 && place_.h > 0) {
-            screenmap::SampleMap(place_.w, width_, columns_.data());
-            screenmap::SampleMap(place_.h, height_, rows_.data());
-        }
+        scaler::Relayout(layout_, width_, height_, size_.width, size_.height);
         if (viewport_) {
             bool scaled = size_.width != logical_.width || size_.height != logical_.height;
             wp_viewport_set_destination(viewport_, scaled ? logical_.width : -1, scaled ? logical_.height : -1);
@@ -127,18 +121,13 @@ private:
         }
         current_ = nullptr;
         DamageClear(frameDamage_);
+        DamageClear(framePicture_);
     }
 
-    // Scales the picture into buffer rectangle `out`, which lies in the picture.
-    void Scale(const Picture& picture, Buffer& b, const screenmap::PixelRect& out) {
-        const int* __restrict columns = columns_.data() + (out.x - place_.x);
-        const uint32_t* __restrict lookup = lookup_;
-        for (int y = 0; y < out.h; ++y) {
-            const uint8_t* __restrict src =
-                picture.pixels.data() + size_t(rows_[size_t(out.y - place_.y + y)]) * width_;
-            uint32_t* __restrict dst = b.pixels + size_t(out.y + y) * size_.width + out.x;
-            for (int x = 0; x < out.w; ++x) dst[x] = lookup[src[columns[x]]];
-        }
+    // Scales picture rectangle r into the buffer; the buffer rectangle written.
+    scaler::Rect Scale(const Picture& picture, Buffer& b, const DamageRect& r) {
+        return scaler::Scale32(layout_, picture.pixels.data(), width_, lookup_,
+                               {b.pixels, ptrdiff_t(size_.width) * 4}, r.left, r.top, r.right, r.bottom);
     }
 
     // The buffer this frame draws into, brought up to date first: free, or
@@ -159,18 +148,13 @@ private:
                     if (!b.buffer) return nullptr;
                     static const wl_buffer_listener Listener = {Released};
                     wl_buffer_add_listener(b.buffer, &Listener, &b);
-                    DamageClear(b.stale);
-                    DamageAdd(b.stale, {place_.x, place_.y, place_.x + place_.w, place_.y + place_.h},
-                              size_.width, size_.height);
+                    DamageSetAll(b.stale, width_, height_);
                     free = &b;
                     break;
                 }
             if (!free && !link_->WaitFor(FrameWaitMs, pick)) return nullptr;
         }
-        for (int i = 0; i < free->stale.count; ++i) {
-            const DamageRect& r = free->stale.rects[i];
-            Scale(picture, *free, {r.left, r.top, r.right - r.left, r.bottom - r.top});
-        }
+        for (int i = 0; i < free->stale.count; ++i) Scale(picture, *free, free->stale.rects[i]);
         DamageClear(free->stale);
         return current_ = free;
     }
@@ -183,13 +167,13 @@ private:
             Place();
             if (!whole) return false;
         }
-        if (place_.w <= 0 || place_.h <= 0) return true;
+        if (layout_.place.w <= 0 || layout_.place.h <= 0) return true;
         Buffer* b = Current(picture);
         if (!b) return false;
-        screenmap::PixelRect out = screenmap::ScreenRectOf(place_, width_, height_, r.left, r.top, r.right, r.bottom);
+        scaler::Rect out = Scale(picture, *b, r);
         if (out.w <= 0 || out.h <= 0) return true;
-        Scale(picture, *b, out);
         DamageAdd(frameDamage_, {out.x, out.y, out.x + out.w, out.y + out.h}, size_.width, size_.height);
+        DamageAdd(framePicture_, r, width_, height_);
         return true;
     }
 
@@ -222,8 +206,9 @@ private:
         bool sent = wl_display_flush(link_->Display()) >= 0 || errno == EAGAIN;
         current_->busy = true;
         for (Buffer& b : buffers_)
-            if (b.buffer && &b != current_) DamageAddRegion(b.stale, frameDamage_, size_.width, size_.height);
+            if (b.buffer && &b != current_) DamageAddRegion(b.stale, framePicture_, width_, height_);
         DamageClear(frameDamage_);
+        DamageClear(framePicture_);
         current_ = nullptr;
         whole_ = false;
         return sent;
@@ -240,17 +225,91 @@ private:
     bool placed_ = false;
     mutable sdlwayland::BufferSize logical_{0, 0};
     sdlwayland::BufferSize size_{0, 0};
-    screenmap::PixelRect place_{0, 0, 0, 0};
-    std::vector<int> columns_, rows_;
+    scaler::Layout layout_;
     uint32_t lookup_[256];
     Buffer buffers_[MaxBuffers];
     Buffer* current_ = nullptr;  // drawn into for the next Send
-    DamageRegion frameDamage_;   // in the current buffer since the last Send
+    DamageRegion frameDamage_;   // buffer parts drawn since the last Send
+    DamageRegion framePicture_;  // and the picture parts they show
     wl_callback* frame_ = nullptr;
     bool whole_ = true;  // damage the whole buffer, bars included
 };
 
+// A black window: one black buffer pixel stretched over the surface where a
+// viewport can, a black buffer of its size where not.
+struct Black {
+    SDL_Window* window = nullptr;
+    sdlwayland::Link* link = nullptr;
+    wl_surface* surface = nullptr;  // SDL's, seen through the link's queue
+    wp_viewport* viewport = nullptr;
+    wl_buffer* buffer = nullptr;
+    uint32_t* pixels = nullptr;
+    size_t bytes = 0;
+    int width = 0, height = 0;  // of the buffer
+
+    void DropBuffer() {
+        if (buffer) wl_buffer_destroy(buffer);
+        if (pixels) munmap(pixels, bytes);
+        buffer = nullptr;
+        pixels = nullptr;
+    }
+
+    ~Black() {
+        DropBuffer();
+        if (viewport) wp_viewport_destroy(viewport);
+        sdlwayland::Link::DropWrapper(surface);
+        delete link;
+    }
+};
+
+std::vector<Black*> Blacks;
+
 }  // namespace
+
+bool PaintBlack(SDL_Window* window) {
+    Black* black = nullptr;
+    for (Black* b : Blacks)
+        if (b->window == window) black = b;
+    if (!black) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return false;
+        sdlwayland::Link* link = sdlwayland::Link::Open(info.info.wl.display);
+        if (!link) return false;
+        black = new Black;
+        black->window = window;
+        black->link = link;
+        black->surface = link->OnQueue(info.info.wl.surface);
+        if (link->Viewporter()) black->viewport = wp_viewporter_get_viewport(link->Viewporter(), black->surface);
+        Blacks.push_back(black);
+    }
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w <= 0 || h <= 0 || !(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN)) return true;
+    const int bw = black->viewport ? 1 : w, bh = black->viewport ? 1 : h;
+    if (!black->buffer || black->width != bw || black->height != bh) {
+        black->DropBuffer();
+        black->buffer = black->link->NewBuffer(bw, bh, &black->pixels, &black->bytes);
+        if (!black->buffer) return false;
+        black->width = bw;
+        black->height = bh;
+    }
+    if (black->viewport) wp_viewport_set_destination(black->viewport, w, h);
+    wl_surface_attach(black->surface, black->buffer, 0, 0);
+    wl_surface_damage(black->surface, 0, 0, INT32_MAX, INT32_MAX);
+    wl_surface_commit(black->surface);
+    wl_display_flush(black->link->Display());
+    return true;
+}
+
+void ForgetBlack(SDL_Window* window) {
+    for (size_t i = 0; i < Blacks.size(); ++i)
+        if (Blacks[i]->window == window) {
+            delete Blacks[i];
+            Blacks.erase(Blacks.begin() + long(i));
+            return;
+        }
+}
 
 Presenter* NewWaylandPresenter(SDL_Window* window) {
     SDL_SysWMinfo info;

@@ -4,5 +4,7 @@
 namespace sdlpresent {
 
 Presenter* NewWaylandPresenter(SDL_Window*) { return nullptr; }
+bool PaintBlack(SDL_Window*) { return false; }
+void ForgetBlack(SDL_Window*) {}
 
 }  // namespace sdlpresent

@@ -13,6 +13,8 @@
 #include "cp1251.h"
 #include "host_window.h"
 #include "input_map.h"
+#include "other_outputs.h"
+#include "pointer.h"
 #include "presenter.h"
 #include "screen_map.h"
 #include "session_end.h"
@@ -72,10 +74,15 @@ bool StartVideo() {
         return false;
     }
     VideoUp = true;
+    // On Wayland the idle daemon that started it keeps counting while it
+    // runs (for its later steps, and to start it again after the next idle
+    // period): no idle inhibitor.
+    if (driver && SDL_strcmp(driver, "wayland") == 0) SDL_EnableScreenSaver();
     sdlsession::Watch(driver);
     Host = hostwin::Adopt();
     // The program never says when it is done with the display for good.
     std::atexit([] {
+        otheroutputs::Drop();
         delete Presenter;
         if (Window && Window != Host) SDL_DestroyWindow(Window);
         Presenter = nullptr;
@@ -94,12 +101,15 @@ void UpdateRects() {
 }
 
 // The cursor stays on its picture pixel when the picture's mapping changes.
+// A Wayland client cannot move the pointer: the next events count from
+// where it stands.
 void KeepCursor() {
-    int cx = 0, cy = 0, wx, wy;
+    static const bool CanWarp = SDL_strcmp(SDL_GetCurrentVideoDriver(), "wayland") != 0;
+    int cx = 0, cy = 0;
     SDL_GetMouseState(&cx, &cy);
-    if (inputmap::TrackNewPicture(Mouse, MouseRect, Picture.width, Picture.height, cx, cy,
-                                bk_NowMicros(), &wx, &wy))
-        SDL_WarpMouseInWindow(Window, wx, wy);
+    pointer::Warp warp = pointer::NewPicture(Mouse, {MouseRect, Picture.width, Picture.height, 1.0},
+                                             {true, double(cx), double(cy)}, CanWarp, bk_NowMicros());
+    if (warp.needed) SDL_WarpMouseInWindow(Window, warp.x, warp.y);
 }
 
 // A show that may have lost something leaves the screen marked stale, so
@@ -193,6 +203,13 @@ void bk_PumpEvents() {
     bool closing = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        bool jump = false;
+        if (otheroutputs::Handle(event, bk_NowMicros(), &jump)) {
+            // A jump on a black display ends it as one on the picture does.
+            if (jump && !closing) win_PostInput(WM_CLOSE, 0, 0);
+            closing = closing || jump;
+            continue;
+        }
         switch (event.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -284,6 +301,7 @@ bool bk_OpenDisplay() {
             Window = nullptr;
             return false;
         }
+        if (Window != Host) otheroutputs::Cover(Window);
         SDL_ShowCursor(WantCursor ? SDL_ENABLE : SDL_DISABLE);
         if (WantVisible) bk_ShowWindow(true);
     }

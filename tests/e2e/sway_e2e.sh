@@ -204,7 +204,10 @@ steps() {
 }
 
 # --- the start picture, keys and the mouse ------------------------------------
-pointer to 640 400 1280 800
+# The pointer over picture pixel (100, 100) of 800x600, which 320x200 has
+# too: a switch to a mode smaller than the pointer's pixel ends the program,
+# as it did on the original display.
+pointer to 240 140 1280 800
 if start_app main; then
     pass "starts with a window on the output"
     grep -q "presenter wayland" "$WORK/main.err" && pass "the automatic choice is the Wayland presenter" ||
@@ -252,11 +255,16 @@ if start_app two; then
     cp "$SHARED/shots/two-second.ppm" "$WORK/two-second.ppm"
     all_black "$WORK/two-second.ppm" >"$WORK/two-second.txt" && pass "two outputs: the second is black" ||
         fail "two outputs: second output not black ($(cat "$WORK/two-second.txt"), see $WORK/two-second.ppm)"
-    # Over to the second output and a step there: input on either ends it.
+    # Over to the second output: steps there do not end it, a jump does.
     pointer to 1800 400 2304 800
+    steps "1 0" 10 && steps "0 1" 10
+    sleep 0.3
+    alive && pass "two outputs: one-pixel steps on the black output do not end it" ||
+        fail "two outputs: ended on one-pixel steps on the black output"
+    pointer move 40 0
     wait_app 5
-    [ "$APP_RC" = 0 ] && pass "two outputs: the pointer moving onto the other output ends it with 0" ||
-        fail "two outputs: exit code $APP_RC after moving to the other output"
+    [ "$APP_RC" = 0 ] && pass "two outputs: a jump on the black output ends it with 0" ||
+        fail "two outputs: exit code $APP_RC after a jump on the black output"
 else
     fail "no window with two outputs (stderr: $(head -c 300 "$WORK/two.err"))"
 fi
