@@ -36,8 +36,10 @@ public:
     WaylandPresenter(SDL_Window* window, sdlwayland::Link* link, wl_surface* surface)
         : window_(window), link_(link), surface_(link->OnQueue(surface)) {
         BuildLookup(nullptr, nullptr, lookup_);
-        if (link_->Viewporter()) viewport_ = wp_viewporter_get_viewport(link_->Viewporter(), surface_);
-        if (viewport_ && link_->FractionalScale()) {
+        // A viewport only where the compositor tells a fractional scale: it
+        // is what maps the larger buffer back onto the surface.
+        if (link_->Viewporter() && link_->FractionalScale()) {
+            viewport_ = wp_viewporter_get_viewport(link_->Viewporter(), surface_);
             fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(link_->FractionalScale(), surface_);
             static const wp_fractional_scale_v1_listener Listener = {PreferredScale};
             wp_fractional_scale_v1_add_listener(fractional_, &Listener, this);
@@ -235,13 +237,13 @@ private:
     bool whole_ = true;  // damage the whole buffer, bars included
 };
 
-// A black window: one black buffer pixel stretched over the surface where a
-// viewport can, a black buffer of its size where not.
+// A black window: a black buffer of its size. (One black pixel stretched by
+// a viewport would do, but sway 1.7 then leaves old frames of the other
+// outputs' windows on screen.)
 struct Black {
     SDL_Window* window = nullptr;
     sdlwayland::Link* link = nullptr;
     wl_surface* surface = nullptr;  // SDL's, seen through the link's queue
-    wp_viewport* viewport = nullptr;
     wl_buffer* buffer = nullptr;
     uint32_t* pixels = nullptr;
     size_t bytes = 0;
@@ -256,7 +258,6 @@ struct Black {
 
     ~Black() {
         DropBuffer();
-        if (viewport) wp_viewport_destroy(viewport);
         sdlwayland::Link::DropWrapper(surface);
         delete link;
     }
@@ -280,21 +281,18 @@ bool PaintBlack(SDL_Window* window) {
         black->window = window;
         black->link = link;
         black->surface = link->OnQueue(info.info.wl.surface);
-        if (link->Viewporter()) black->viewport = wp_viewporter_get_viewport(link->Viewporter(), black->surface);
         Blacks.push_back(black);
     }
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
     if (w <= 0 || h <= 0 || !(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN)) return true;
-    const int bw = black->viewport ? 1 : w, bh = black->viewport ? 1 : h;
-    if (!black->buffer || black->width != bw || black->height != bh) {
+    if (!black->buffer || black->width != w || black->height != h) {
         black->DropBuffer();
-        black->buffer = black->link->NewBuffer(bw, bh, &black->pixels, &black->bytes);
+        black->buffer = black->link->NewBuffer(w, h, &black->pixels, &black->bytes);
         if (!black->buffer) return false;
-        black->width = bw;
-        black->height = bh;
+        black->width = w;
+        black->height = h;
     }
-    if (black->viewport) wp_viewport_set_destination(black->viewport, w, h);
     wl_surface_attach(black->surface, black->buffer, 0, 0);
     wl_surface_damage(black->surface, 0, 0, INT32_MAX, INT32_MAX);
     wl_surface_commit(black->surface);
