@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "pacing.h"
 #include "presenter.h"
 #include "scaler.h"
 #include "wayland_link.h"
@@ -33,8 +34,8 @@ struct Buffer {
 
 class WaylandPresenter final : public Presenter {
 public:
-    WaylandPresenter(SDL_Window* window, sdlwayland::Link* link, wl_surface* surface)
-        : window_(window), link_(link), surface_(link->OnQueue(surface)) {
+    WaylandPresenter(SDL_Window* window, sdlwayland::Link* link, wl_surface* surface, bool paced)
+        : window_(window), link_(link), surface_(link->OnQueue(surface)), paced_(paced) {
         BuildLookup(nullptr, nullptr, lookup_);
         // A viewport only where the compositor tells a fractional scale: it
         // is what maps the larger buffer back onto the surface.
@@ -57,7 +58,7 @@ public:
         delete link_;
     }
 
-    bool Vsync() const override { return true; }
+    bool Vsync() const override { return paced_; }
 
     bool SetPicture(int width, int height) override {
         width_ = width;
@@ -185,7 +186,7 @@ private:
         if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN)) return false;
         // The compositor shows one frame per refresh: wait for the last one
         // to be taken before sending the next.
-        if (frame_ && !link_->WaitFor(FrameWaitMs, [this] { return frame_ == nullptr; })) {
+        if (frame_ && paced_ && !link_->WaitFor(FrameWaitMs, [this] { return frame_ == nullptr; })) {
             wl_callback_destroy(frame_);
             frame_ = nullptr;
         }
@@ -201,9 +202,11 @@ private:
             wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
         }
         wl_surface_attach(surface_, current_->buffer, 0, 0);
-        frame_ = wl_surface_frame(surface_);
-        static const wl_callback_listener Listener = {FrameDone};
-        wl_callback_add_listener(frame_, &Listener, this);
+        if (paced_) {
+            frame_ = wl_surface_frame(surface_);
+            static const wl_callback_listener Listener = {FrameDone};
+            wl_callback_add_listener(frame_, &Listener, this);
+        }
         wl_surface_commit(surface_);
         bool sent = wl_display_flush(link_->Display()) >= 0 || errno == EAGAIN;
         current_->busy = true;
@@ -219,6 +222,7 @@ private:
     SDL_Window* window_;
     sdlwayland::Link* link_;
     wl_surface* surface_;  // SDL's, seen through our queue
+    bool paced_;           // a flip waits for the compositor's frame callback
     wp_viewport* viewport_ = nullptr;
     wp_fractional_scale_v1* fractional_ = nullptr;
     bool damageBuffer_ = false;
@@ -315,7 +319,11 @@ Presenter* NewWaylandPresenter(SDL_Window* window) {
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return nullptr;
     sdlwayland::Link* link = sdlwayland::Link::Open(info.info.wl.display);
     if (!link) return nullptr;
-    return new WaylandPresenter(window, link, info.info.wl.surface);
+    // Unpaced (for benchmarks) the compositor still holds the pace at which
+    // it lets go of buffers.
+    const char* vsync = SDL_getenv("SDL_RENDER_VSYNC");
+    bool paced = !pacing::Off(SDL_getenv("VELKARO_VSYNC")) && !(vsync && SDL_strcmp(vsync, "0") == 0);
+    return new WaylandPresenter(window, link, info.info.wl.surface, paced);
 }
 
 

@@ -63,10 +63,19 @@ bool StartVideo() {
     static bool tried = false;
     if (VideoUp || tried) return VideoUp;
     tried = true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    // Where a Wayland session also runs XWayland SDL takes X11, but the
+    // program's own Wayland presenter costs less. A host's window is an X
+    // window, and SDL_VIDEODRIVER decides when set.
+    const bool wayland = (!chosen || !*chosen) && SDL_getenv("WAYLAND_DISPLAY") && !hostwin::Requested();
+    if (wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (!wayland) return false;
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    }
     // SDL falls back to drivers that show nothing; a screen saver running
     // unseen and deaf would never end. Only an explicit choice gets them.
-    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
     const char* driver = SDL_GetCurrentVideoDriver();
     if ((!chosen || !*chosen) && driver &&
         (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {

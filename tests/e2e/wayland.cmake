@@ -5,10 +5,9 @@ if(TARGET velkaro AND TARGET velkaro_sdl_wayland)
   find_package(PkgConfig QUIET)
   if(PkgConfig_FOUND)
     pkg_check_modules(WAYLAND_CLIENT QUIET IMPORTED_TARGET wayland-client)
-    pkg_check_modules(XKBCOMMON QUIET IMPORTED_TARGET xkbcommon)
     pkg_get_variable(WAYLAND_SCANNER wayland-scanner wayland_scanner)
   endif()
-  if(WAYLAND_CLIENT_FOUND AND XKBCOMMON_FOUND AND WAYLAND_SCANNER)
+  if(WAYLAND_CLIENT_FOUND AND WAYLAND_SCANNER)
     set(generated ${CMAKE_CURRENT_BINARY_DIR}/wayland)
     set(xml ${CMAKE_CURRENT_LIST_DIR}/wayland/virtual-input.xml)
     add_custom_command(OUTPUT ${generated}/virtual-input-client-protocol.h ${generated}/virtual-input-protocol.c
@@ -19,7 +18,7 @@ if(TARGET velkaro AND TARGET velkaro_sdl_wayland)
     add_executable(wl_input ${CMAKE_CURRENT_LIST_DIR}/wayland/wl_input.cpp
       ${generated}/virtual-input-client-protocol.h ${generated}/virtual-input-protocol.c)
     target_include_directories(wl_input PRIVATE ${generated})
-    target_link_libraries(wl_input PRIVATE PkgConfig::WAYLAND_CLIENT PkgConfig::XKBCOMMON)
+    target_link_libraries(wl_input PRIVATE PkgConfig::WAYLAND_CLIENT)
     add_test(NAME sway_e2e
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sway_e2e.sh $<TARGET_FILE:velkaro> $<TARGET_FILE:wl_input>
               ${CMAKE_CURRENT_BINARY_DIR}/sway_e2e)
