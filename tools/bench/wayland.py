@@ -7,7 +7,9 @@ velkaro-e2e), paced, style 1 so that the panel shows. *Native* is the SDL
 back end on Wayland with its automatic choice (the Wayland presenter: its own
 shared-memory buffers, only what changed, paced by the compositor's frame
 callbacks); *XWayland* is the same build through sway's X server
-(`SDL_VIDEODRIVER=x11`, the surface presenter). Shares of a core are user and
+(`SDL_VIDEODRIVER=x11`, the surface presenter); *texture* is SDL's own
+way on Wayland, an SDL renderer recompositing the whole window each frame,
+which was the cost before the Wayland presenter. Shares of a core are user and
 system time over 10 s, after 3 s to settle, of the program and of the
 compositor (sway, and Xwayland where it runs); each kind is run three times
 and the run with the median program share stands. Frames per second are read
@@ -27,7 +29,9 @@ TEST_USER = 'velkaro-e2e'
 KEY_B = 48  # Linux key code
 SETTLE, MEASURE = 3, 10
 KINDS = (('native', 'Native Wayland, automatic presenter', {'SDL_VIDEODRIVER': 'wayland'}),
-         ('xwayland', 'XWayland, automatic presenter', {'SDL_VIDEODRIVER': 'x11'}))
+         ('xwayland', 'XWayland, automatic presenter', {'SDL_VIDEODRIVER': 'x11'}),
+         ('native-texture', 'Native Wayland, texture presenter (an SDL renderer, OpenGL on the CPU here)',
+          {'SDL_VIDEODRIVER': 'wayland', 'VELKARO_PRESENTER': 'texture'}))
 
 
 def ticks(pid):
