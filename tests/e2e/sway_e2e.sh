@@ -156,10 +156,11 @@ PY
 }
 
 # Starts the program in the run folder with its output in files named $1,
-# and waits until its window covers the first output.
+# and waits until its window covers the first output. SDL_VIDEODRIVER is not
+# set: the program takes Wayland by itself.
 start_app() {
     local name=$1 i
-    (cd "$SHARED/run" && as_user env SDL_VIDEODRIVER=wayland VELKARO_PRESENTER_REPORT=1 "${@:2}" "$BIN" \
+    (cd "$SHARED/run" && as_user env VELKARO_PRESENTER_REPORT=1 "${@:2}" "$BIN" \
         >"$WORK/$name.out" 2>"$WORK/$name.err") &
     APP_PID=$!
     for i in $(seq 100); do
@@ -210,7 +211,8 @@ steps() {
 pointer to 240 140 1280 800
 if start_app main; then
     pass "starts with a window on the output"
-    grep -q "presenter wayland" "$WORK/main.err" && pass "the automatic choice is the Wayland presenter" ||
+    grep -q "presenter wayland on wayland" "$WORK/main.err" &&
+        pass "the automatic choice is SDL's Wayland driver and the Wayland presenter" ||
         fail "presenter reported: $(cat "$WORK/main.err")"
     shot start HEADLESS-1 start && pass "the start picture fills the 1280x800 output" ||
         fail "start picture (see $WORK/start.ppm)"
@@ -270,6 +272,27 @@ else
 fi
 (as_user swaymsg output HEADLESS-2 unplug) >/dev/null 2>&1
 
+# --- an output at 150 % ---------------------------------------------------------
+# 1920x1200 device pixels, 1280x800 logical ones: pointer steps are logical
+# pixels. (Pixel-exact pictures at such scales need the fractional-scale
+# protocol, which sway 1.7 does not offer: it scales the picture itself.)
+(as_user swaymsg output HEADLESS-1 resolution 1920x1200 scale 1.5) >/dev/null
+pointer to 160 93 1280 800
+if start_app scaled; then
+    shot scaled HEADLESS-1 start && pass "at 150 %: the start picture fills the 1920x1200 output" ||
+        fail "at 150 %: start picture (see $WORK/scaled.ppm)"
+    steps "1 0" 40 && steps "0 1" 40
+    sleep 0.3
+    alive && pass "at 150 %: 80 one-pixel pointer steps do not end it" || fail "at 150 %: ended on one-pixel steps"
+    pointer move 30 0
+    wait_app 5
+    [ "$APP_RC" = 0 ] && pass "at 150 %: a pointer jump ends it with exit code 0" ||
+        fail "at 150 %: exit code $APP_RC after a jump"
+else
+    fail "no window at 150 % (stderr: $(head -c 300 "$WORK/scaled.err"))"
+fi
+(as_user swaymsg output HEADLESS-1 resolution 1280x800 scale 1) >/dev/null
+
 # --- swayidle: the screen saver of a Wayland desktop ---------------------------
 # The command the manual page gives, wrapped to keep its PIDs and exit codes.
 pointer to 640 400 1280 800
@@ -304,5 +327,22 @@ else
     fail "swayidle did not start it ($(cat "$WORK/swayidle.log") $(cat "$SHARED/run/saver.log" 2>/dev/null))"
 fi
 cp "$SHARED/run/saver.log" "$WORK/saver.log" 2>/dev/null
+stop_pid "$IDLE_PID"
+IDLE_PID=
+for pid in $(cat "$SHARED/run/idle-pids" 2>/dev/null); do stop_pid "$pid"; done
+
+# --- the compositor goes away under it -------------------------------------------
+pointer to 640 400 1280 800
+if start_app lost; then
+    exec 7>&- 8<&-
+    stop_pid "$INPUT_PID"
+    stop_pid "$SWAY_PID"
+    INPUT_PID= SWAY_PID=
+    wait_app 3
+    [ "$APP_RC" = 0 ] && pass "the compositor ending ends it within 3 s with exit code 0" ||
+        fail "compositor gone: exit code $APP_RC (124: still running after 3 s)"
+else
+    fail "no window for the lost-compositor run"
+fi
 
 finish
