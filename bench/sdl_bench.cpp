@@ -78,7 +78,7 @@ BENCHMARK(Steady)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    setenv("SDL_RENDER_VSYNC", "0", 1);  // measure the work, not the wait
+    setenv("VELKARO_VSYNC", "0", 1);  // measure the work, not the wait
     for (int i = 0; i < 256; ++i)
         Palette[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i * 3), 0};
     if (!bk_OpenDisplay()) {

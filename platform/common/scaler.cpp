@@ -138,26 +138,35 @@ int Bars(const Layout& layout, Rect bars[4]) {
 
 namespace {
 
-// One loop for every pixel size; the column map is skipped where a row is
+// One loop for both pixel sizes; the column map is skipped where a row is
 // shown at its own width, the common case of a mode as wide as the place.
-template <typename Pixel, typename Convert>
-Rect Scale(const Layout& layout, const uint8_t* picture, ptrdiff_t pitch, const Target& target, int left,
-           int top, int right, int bottom, Convert convert) {
+template <typename Pixel>
+Rect Scale(const Layout& layout, const uint8_t* picture, ptrdiff_t pitch, const uint32_t* __restrict lookup,
+           const Target& target, int left, int top, int right, int bottom) {
     const Rect& place = layout.place;
     Rect out = ScreenRectOf(place, layout.pictureWidth, layout.pictureHeight, left, top, right, bottom);
     if (out.w <= 0 || out.h <= 0) return {out.x, out.y, 0, 0};
     const int* __restrict columns = layout.columns.data() + (out.x - place.x);
+    const int* __restrict rows = layout.rows.data() + (out.y - place.y);
     const bool sameWidth = place.w == layout.pictureWidth;
+    const int w = out.w;
     for (int y = 0; y < out.h; ++y) {
-        const uint8_t* __restrict src = picture + ptrdiff_t(layout.rows[size_t(out.y - place.y + y)]) * pitch;
+        const uint8_t* __restrict src = picture + ptrdiff_t(rows[y]) * pitch;
         Pixel* __restrict dst = reinterpret_cast<Pixel*>(static_cast<uint8_t*>(target.pixels) +
                                                          ptrdiff_t(out.y + y - target.originY) * target.pitch) +
                                 (out.x - target.originX);
-        if (sameWidth) {
-            src += out.x - place.x;
-            for (int x = 0; x < out.w; ++x) dst[x] = convert(src[x]);
+        if constexpr (sizeof(Pixel) == 4) {
+            if (sameWidth) {
+                src += out.x - place.x;
+                for (int x = 0; x < w; ++x) dst[x] = lookup[src[x]];
+            } else {
+                for (int x = 0; x < w; ++x) dst[x] = lookup[src[columns[x]]];
+            }
         } else {
-            for (int x = 0; x < out.w; ++x) dst[x] = convert(src[columns[x]]);
+            if (sameWidth)
+                std::memcpy(dst, src + (out.x - place.x), size_t(w));
+            else
+                for (int x = 0; x < w; ++x) dst[x] = src[columns[x]];
         }
     }
     return out;
@@ -167,15 +176,12 @@ Rect Scale(const Layout& layout, const uint8_t* picture, ptrdiff_t pitch, const 
 
 Rect Scale32(const Layout& layout, const uint8_t* picture, ptrdiff_t pitch, const uint32_t lookup[256],
              const Target& target, int left, int top, int right, int bottom) {
-    const uint32_t* __restrict table = lookup;
-    return Scale<uint32_t>(layout, picture, pitch, target, left, top, right, bottom,
-                           [table](uint8_t index) { return table[index]; });
+    return Scale<uint32_t>(layout, picture, pitch, lookup, target, left, top, right, bottom);
 }
 
 Rect Scale8(const Layout& layout, const uint8_t* picture, ptrdiff_t pitch, const Target& target, int left,
             int top, int right, int bottom) {
-    return Scale<uint8_t>(layout, picture, pitch, target, left, top, right, bottom,
-                          [](uint8_t index) { return index; });
+    return Scale<uint8_t>(layout, picture, pitch, nullptr, target, left, top, right, bottom);
 }
 
 void Fill32(const Target& target, const Rect& rect, uint32_t value) {

@@ -29,17 +29,16 @@ bool Presenter::Show(const Picture& picture) {
 }
 
 void BuildLookup(const PALETTEENTRY* palette, const SDL_PixelFormat* format, uint32_t lookup[256]) {
-    for (int i = 0; i < 256; ++i) {
-        uint8_t r, g, b;
-        if (palette) {
-            r = palette[i].peRed;
-            g = palette[i].peGreen;
-            b = palette[i].peBlue;
-        } else {
-            r = g = b = uint8_t(i);  // no palette attached yet: a grey ramp
-        }
-        lookup[i] = format ? SDL_MapRGB(format, r, g, b) : 0xFF000000u | uint32_t(r) << 16 | g << 8 | b;
+    static_assert(sizeof(PALETTEENTRY) == 4, "red, green, blue and flags, as scaler::BuildLookup reads them");
+    uint8_t grey[256 * 4];
+    if (!palette) {
+        // No palette attached yet: a grey ramp.
+        for (int i = 0; i < 256; ++i) grey[4 * i] = grey[4 * i + 1] = grey[4 * i + 2] = uint8_t(i);
     }
+    scaler::Format32 f = scaler::Xrgb8888;
+    if (format)
+        f = {format->Rshift, format->Gshift, format->Bshift, format->Amask};
+    scaler::BuildLookup(palette ? reinterpret_cast<const uint8_t*>(palette) : grey, f, lookup);
 }
 
 }  // namespace sdlpresent

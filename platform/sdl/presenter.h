@@ -12,7 +12,7 @@
 
 #include "../portable/damage.h"
 #include "../portable/platform.h"
-#include "screen_map.h"
+#include "scaler.h"
 
 namespace sdlpresent {
 

@@ -49,12 +49,7 @@ private:
             return false;
         }
         BuildLookup(Palette(), surface_->format, lookup_);
-        place_ = screenmap::PictureRect(width_, height_, surface_->w, surface_->h);
-        if (width_ <= 0 || height_ <= 0) return true;
-        columns_.resize(size_t(place_.w));
-        rows_.resize(size_t(place_.h));
-        screenmap::SampleMap(place_.w, width_, columns_.data());
-        screenmap::SampleMap(place_.h, height_, rows_.data());
+        scaler::Relayout(layout_, width_, height_, surface_->w, surface_->h);
         return true;
     }
 
@@ -81,27 +76,13 @@ private:
             return false;
         }
         if (!surface_) return false;
-        screenmap::PixelRect out =
-            screenmap::ScreenRectOf(place_, width_, height_, r.left, r.top, r.right, r.bottom);
-        if (out.w <= 0 || out.h <= 0) return true;
+        if (scaler::ScreenRectOf(layout_.place, width_, height_, r.left, r.top, r.right, r.bottom).w <= 0) return true;
         if (sdl_.LockSurface(surface_) != 0) return false;
-        const int* __restrict columns = columns_.data() + (out.x - place_.x);
-        const uint32_t* __restrict lookup = lookup_;
-        const bool sameWidth = place_.w == width_;  // a row needs no column map
-        for (int y = 0; y < out.h; ++y) {
-            const uint8_t* __restrict src =
-                picture.pixels.data() + size_t(rows_[size_t(out.y - place_.y + y)]) * width_;
-            uint32_t* __restrict dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) +
-                                                                   size_t(out.y + y) * surface_->pitch) + out.x;
-            if (sameWidth) {
-                src += out.x - place_.x;
-                for (int x = 0; x < out.w; ++x) dst[x] = lookup[src[x]];
-            } else {
-                for (int x = 0; x < out.w; ++x) dst[x] = lookup[src[columns[x]]];
-            }
-        }
+        scaler::Rect out = scaler::Scale32(layout_, picture.pixels.data(), width_, lookup_,
+                                           {surface_->pixels, surface_->pitch}, r.left, r.top, r.right, r.bottom);
         SDL_UnlockSurface(surface_);
-        DamageAdd(pending_, {out.x, out.y, out.x + out.w, out.y + out.h}, surface_->w, surface_->h);
+        if (out.w > 0 && out.h > 0)
+            DamageAdd(pending_, {out.x, out.y, out.x + out.w, out.y + out.h}, surface_->w, surface_->h);
         return true;
     }
 
@@ -129,8 +110,7 @@ private:
     PALETTEENTRY palette_[256];
     bool hasPalette_ = false;
     int width_ = 0, height_ = 0;
-    screenmap::PixelRect place_{0, 0, 0, 0};
-    std::vector<int> columns_, rows_;
+    scaler::Layout layout_;  // where the picture lies in the framebuffer, and its sample maps
     uint32_t lookup_[256];
     bool whole_ = true;       // send the whole window, bars included
     DamageRegion pending_;    // window rectangles drawn since the last Show

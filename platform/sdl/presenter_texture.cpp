@@ -71,7 +71,7 @@ private:
     void Place() {
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-        place_ = screenmap::PictureRect(width_, height_, ow, oh);
+        place_ = scaler::PictureRect(width_, height_, ow, oh);
     }
 
     // Only the rectangle is locked, so only it is uploaded.
@@ -111,7 +111,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     bool vsync_;
     int width_ = 0, height_ = 0;
-    screenmap::PixelRect place_{0, 0, 0, 0};
+    scaler::Rect place_{0, 0, 0, 0};
     uint32_t lookup_[256];
 };
 

@@ -321,8 +321,7 @@ Presenter* NewWaylandPresenter(SDL_Window* window) {
     if (!link) return nullptr;
     // Unpaced (for benchmarks) the compositor still holds the pace at which
     // it lets go of buffers.
-    const char* vsync = SDL_getenv("SDL_RENDER_VSYNC");
-    bool paced = !pacing::Off(SDL_getenv("VELKARO_VSYNC")) && !(vsync && SDL_strcmp(vsync, "0") == 0);
+    bool paced = !pacing::Off(SDL_getenv("VELKARO_VSYNC")) && !pacing::Off(SDL_getenv("SDL_RENDER_VSYNC"));
     return new WaylandPresenter(window, link, info.info.wl.surface, paced);
 }
 

@@ -12,26 +12,14 @@
 #include "../portable/backend.h"
 #include "cp1251.h"
 #include "host_window.h"
-#include "input_map.h"
+#include "modes.h"
 #include "other_outputs.h"
+#include "pacing.h"
 #include "pointer.h"
 #include "presenter.h"
-#include "screen_map.h"
+#include "scaler.h"
+#include "sdl_keys.h"
 #include "session_end.h"
-
-static_assert(SDL_SCANCODE_A == inputmap::ScanA && SDL_SCANCODE_Z == inputmap::ScanZ, "scan codes");
-static_assert(SDL_SCANCODE_1 == inputmap::Scan1 && SDL_SCANCODE_0 == inputmap::Scan0, "scan codes");
-static_assert(SDL_SCANCODE_SPACE == inputmap::ScanSpace && SDL_SCANCODE_ESCAPE == inputmap::ScanEscape,
-              "scan codes");
-static_assert(SDL_SCANCODE_KP_1 == inputmap::ScanKp1 && SDL_SCANCODE_KP_0 == inputmap::ScanKp0,
-              "scan codes");
-static_assert(SDL_SCANCODE_F1 == inputmap::ScanF1 && SDL_SCANCODE_UP == inputmap::ScanUp, "scan codes");
-static_assert(SDL_SCANCODE_LCTRL == inputmap::ScanLCtrl && SDL_SCANCODE_RALT == inputmap::ScanRAlt,
-              "scan codes");
-static_assert(KMOD_LCTRL == inputmap::ModLCtrl && KMOD_RCTRL == inputmap::ModRCtrl &&
-                  KMOD_LALT == inputmap::ModLAlt && KMOD_RALT == inputmap::ModRAlt,
-              "modifiers");
-static_assert(SDL_BUTTON_LMASK == 1 && SDL_BUTTON_MMASK == 2 && SDL_BUTTON_RMASK == 4, "buttons");
 
 namespace {
 
@@ -47,17 +35,13 @@ SDL_Window* Host = nullptr;    // the window a host gave us, never ours to destr
 SDL_Window* Window = nullptr;  // the window presented to: the host's or our own
 sdlpresent::Presenter* Presenter = nullptr;
 sdlpresent::Picture Picture;                // the picture as last presented; 0x0 before a mode
-screenmap::PixelRect MouseRect{0, 0, 0, 0};   // in window coordinates, as events give them
+pointer::Mapping MouseMapping{{0, 0, 0, 0}, 0, 0, 1.0};  // window coordinates, as events give them
 bool ScreenCurrent = true;  // the window shows everything presented
 bool HostEndSeen = false;   // the host's window went, and the program was told
 
-bool VsyncTrusted = false;
-int FastFlips = 0;
-Clock::duration FramePeriod = std::chrono::microseconds(16667);
-Clock::time_point NextFlip{};
-Clock::time_point LastFlip{};
+pacing::State Pacing;
 
-inputmap::MouseTrack Mouse;
+pointer::Track Mouse;
 
 bool StartVideo() {
     static bool tried = false;
@@ -106,7 +90,14 @@ bool StartVideo() {
 void UpdateRects() {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(Window, &ww, &wh);
-    MouseRect = screenmap::PictureRect(Picture.width, Picture.height, ww, wh);
+    MouseMapping = {scaler::PictureRect(Picture.width, Picture.height, ww, wh), Picture.width, Picture.height, 1.0};
+}
+
+// Where SDL has the cursor: the position of the last motion it queued.
+pointer::Cursor CursorNow() {
+    int cx = 0, cy = 0;
+    SDL_GetMouseState(&cx, &cy);
+    return {true, double(cx), double(cy)};
 }
 
 // The cursor stays on its picture pixel when the picture's mapping changes.
@@ -114,10 +105,7 @@ void UpdateRects() {
 // where it stands.
 void KeepCursor() {
     static const bool CanWarp = SDL_strcmp(SDL_GetCurrentVideoDriver(), "wayland") != 0;
-    int cx = 0, cy = 0;
-    SDL_GetMouseState(&cx, &cy);
-    pointer::Warp warp = pointer::NewPicture(Mouse, {MouseRect, Picture.width, Picture.height, 1.0},
-                                             {true, double(cx), double(cy)}, CanWarp, bk_NowMicros());
+    pointer::Warp warp = pointer::NewPicture(Mouse, MouseMapping, CursorNow(), CanWarp, bk_NowMicros());
     if (warp.needed) SDL_WarpMouseInWindow(Window, warp.x, warp.y);
 }
 
@@ -128,43 +116,36 @@ void Show() {
     ScreenCurrent = Presenter->Show(Picture);
 }
 
-// A flip waits for the retrace, as on the hardware; where vsync is missing
-// or does not wait, the display's refresh period stands in for it. Asking
-// SDL for no vsync (SDL_RENDER_VSYNC=0, as benchmarks do) turns pacing off.
-void PaceFlip() {
-    static const bool Unpaced = [] {
-        const char* vsync = SDL_getenv("SDL_RENDER_VSYNC");
-        return vsync && SDL_strcmp(vsync, "0") == 0;
+uint64_t Micros(Clock::time_point t) {
+    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(t - StartTime).count());
+}
+
+// Pacing is off with VELKARO_VSYNC=0, and with SDL's own SDL_RENDER_VSYNC=0.
+bool Unpaced() {
+    static const bool off = [] {
+        const char* sdl = SDL_getenv("SDL_RENDER_VSYNC");
+        return pacing::Off(SDL_getenv("VELKARO_VSYNC")) || pacing::Off(sdl);
     }();
-    if (Unpaced) return;
-    Clock::time_point now = Clock::now();
-    if (VsyncTrusted) {
-        FastFlips = now - LastFlip < FramePeriod / 3 ? FastFlips + 1 : 0;
-        if (FastFlips >= 30) VsyncTrusted = false;
-        LastFlip = now;
-        NextFlip = now + FramePeriod;
-        return;
-    }
-    if (now < NextFlip) {
-        std::this_thread::sleep_until(NextFlip);
-        NextFlip += FramePeriod;
-    } else {
-        NextFlip = now + FramePeriod;
-    }
-    LastFlip = Clock::now();
+    return off;
+}
+
+// Shows the flipped picture and holds the flip as pacing says: a vsync
+// present is the display's clock while it waits.
+void ShowPaced() {
+    Clock::time_point start = Clock::now();
+    Show();
+    if (Unpaced()) return;
+    pacing::Step step = pacing::Flip(Pacing, Micros(start), Micros(Clock::now()));
+    if (step.sleep) std::this_thread::sleep_until(StartTime + std::chrono::microseconds(step.until));
 }
 
 bool CreatePresenter() {
     Presenter = sdlpresent::ChoosePresenter(Window);
     if (!Presenter) return false;
-    VsyncTrusted = Presenter->Vsync();
-    FastFlips = 0;
     SDL_DisplayMode mode;
-    int refresh = 60;
-    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(Window), &mode) == 0 &&
-        mode.refresh_rate >= 30 && mode.refresh_rate <= 500)
-        refresh = mode.refresh_rate;
-    FramePeriod = std::chrono::microseconds(1000000 / refresh);
+    int hertz = 0;
+    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(Window), &mode) == 0) hertz = mode.refresh_rate;
+    pacing::Start(Pacing, pacing::PeriodFor(hertz), Presenter->Vsync());
     return true;
 }
 
@@ -190,14 +171,13 @@ void OnWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void OnMotion(const SDL_MouseMotionEvent& event) {
-    int px, py;
-    if (!inputmap::TrackMotion(Mouse, MouseRect, Picture.width, Picture.height, event.x, event.y,
-                             bk_NowMicros(), &px, &py))
-        return;
+    pointer::Seen seen = pointer::Motion(Mouse, MouseMapping, event.x, event.y, bk_NowMicros(),
+                                         Mouse.warping ? CursorNow() : pointer::Cursor{});
+    if (!seen.moved) return;
     SDL_Keymod mods = SDL_GetModState();
     win_PostInput(WM_MOUSEMOVE,
-                  inputmap::MouseKeyFlags(event.state, mods & KMOD_SHIFT, mods & KMOD_CTRL),
-                  MAKELPARAM(px, py));
+                  keys::MouseKeyFlags(sdlkeys::ButtonsOf(event.state), mods & KMOD_SHIFT, mods & KMOD_CTRL),
+                  MAKELPARAM(seen.x, seen.y));
 }
 
 }  // namespace
@@ -222,10 +202,11 @@ void bk_PumpEvents() {
         switch (event.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            unsigned vk = inputmap::VirtualKey(event.key.keysym.scancode, event.key.keysym.sym);
+            const SDL_Keysym& key = event.key.keysym;
+            unsigned vk = keys::VirtualKey(sdlkeys::KeyOf(key.scancode), sdlkeys::CharacterOf(key.sym));
             if (!vk) break;
-            inputmap::KeyMessage m = inputmap::KeyEventMessage(event.type == SDL_KEYDOWN, event.key.repeat != 0,
-                                                           vk, event.key.keysym.mod);
+            keys::KeyMessage m = keys::KeyEventMessage(event.type == SDL_KEYDOWN, event.key.repeat != 0, vk,
+                                                       sdlkeys::ModifiersOf(key.mod));
             win_PostInput(m.message, vk, m.lParam);
             break;
         }
@@ -324,11 +305,11 @@ void bk_CloseDisplay() {
 }
 
 bool bk_ModeOffered(int width, int height) {
-    return screenmap::ModeOffered(width, height);
+    return modes::IsOffered(width, height);
 }
 
 bool bk_SetMode(int width, int height) {
-    if (!DisplayOpen || !screenmap::ModeOffered(width, height)) return false;
+    if (!DisplayOpen || !modes::IsOffered(width, height)) return false;
     if (!Presenter->SetPicture(width, height)) {
         Picture.width = Picture.height = 0;
         return false;
@@ -358,8 +339,7 @@ void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const P
 
 void bk_Flipped() {
     if (!DisplayOpen) return;
-    Show();
-    PaceFlip();
+    ShowPaced();
 }
 
 void bk_MessageBox(const char* text, const char* caption) {

@@ -89,7 +89,7 @@ fi
 tr -s ' \n' '  ' <"$WORK/man.txt" >"$WORK/man-flat.txt"
 absent=""
 for word in NAME SYNOPSIS KEYS MOUSE ENVIRONMENT 'EXIT STATUS' XSCREENSAVER XSCREENSAVER_WINDOW \
-    VELKARO_PRESENTER SDL_RENDER_VSYNC SDL_VIDEODRIVER SIGTERM 'jump of more than one pixel' Esc; do
+    VELKARO_PRESENTER VELKARO_VSYNC SDL_RENDER_VSYNC SDL_VIDEODRIVER SIGTERM 'jump of more than one pixel' Esc; do
     grep -q -- "$word" "$WORK/man-flat.txt" || absent="$absent '$word'"
 done
 [ -z "$absent" ] && pass "the manual page has its sections, keys, mouse rule and variables" ||

@@ -220,6 +220,34 @@ else
     fail "could not start Xvfb at 1920x1200"
 fi
 
+# --- 1200x700: 1024x768 shown smaller than its mode ----------------------
+# One screen pixel is more than one mode pixel here; a nudge must still never
+# read as a jump, and a jump must still end it.
+if start_x 1200x700; then
+    xdotool mousemove 300 300
+    if start_app small; then
+        key 7
+        alive && pass "key 7 on 1200x700: the switch to 1024x768 makes no mouse jump" ||
+            fail "ended on the switch to 1024x768 at 1200x700"
+        steps=()
+        for i in $(seq 150); do steps+=(mousemove_relative 1 0 sleep 0.005); done
+        for i in $(seq 100); do steps+=(mousemove_relative 0 1 sleep 0.005); done
+        for i in $(seq 50); do steps+=(mousemove_relative -- -1 0 sleep 0.005); done
+        xdotool "${steps[@]}"
+        sleep 0.5
+        alive && pass "300 one-pixel steps over 1024x768 on 1200x700 do not end it" ||
+            fail "ended during one-pixel steps over 1024x768 on 1200x700"
+        xdotool mousemove_relative 12 0
+        wait_app 5
+        [ "$APP_RC" = 0 ] && pass "then a jump ends it with exit code 0" || fail "jump at 1200x700: exit code $APP_RC"
+    else
+        fail "no window at 1200x700 (stderr: $(head -c 300 "$WORK/small.err"))"
+    fi
+    stop_x
+else
+    fail "could not start Xvfb at 1200x700"
+fi
+
 # --- the X server goes away under it -----------------------------------------
 if start_x 800x600; then
     xdotool mousemove 100 100

@@ -46,6 +46,8 @@ void CopyToScreen(const SDL_Rect& r) {
 const sdlpresent::SdlCalls FakeSdl = {
     [](SDL_Renderer* r, Uint32 format, int access, int w, int h) {
         SDL_Texture* t = SDL_CreateTexture(r, format, access, w, h);
+        // A new texture is never lost, even where it reuses a lost one's address.
+        F.lost.erase(std::remove(F.lost.begin(), F.lost.end(), t), F.lost.end());
         F.made.push_back(t);
         return t;
     },
@@ -146,30 +148,68 @@ protected:
         return "";
     }
 
+    // A new mode of w x h whose pixels run through red, green and blue by
+    // position and `seed`, presented whole once.
+    sdlpresent::Picture NewMode(int w, int h, int seed) {
+        sdlpresent::Picture picture{w, h, std::vector<uint8_t>(size_t(w) * h)};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) picture.pixels[size_t(y) * w + x] = uint8_t(1 + (x * 7 + y * 3 + seed) % 3);
+        EXPECT_TRUE(presenter_->SetPicture(w, h));
+        presenter_->SetPalette(palette_);
+        return picture;
+    }
+
+    void Present(const sdlpresent::Picture& picture, DamageRect r) {
+        DamageRegion damage;
+        DamageAdd(damage, r, picture.width, picture.height);
+        presenter_->Update(picture, damage);
+        presenter_->Show(picture);
+    }
+
+    // Empty when the window shows the picture, scaled `scale` times from
+    // (left, top), and black around it.
+    std::string PictureMismatch(const sdlpresent::Picture& picture, int left, int top, int scale) const {
+        const uint32_t colours[4] = {0, Red, Green, Blue};
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x) {
+                int px = (x - left) / scale, py = (y - top) / scale;
+                bool in = x >= left && y >= top && px < picture.width && py < picture.height;
+                uint32_t want = in ? colours[picture.pixels[size_t(py) * picture.width + px]] : 0, got = Shown(x, y);
+                if (got != want) {
+                    char text[80];
+                    std::snprintf(text, sizeof text, "(%d, %d) shows %06x, not %06x", x, y, got, want);
+                    return text;
+                }
+            }
+        return "";
+    }
+
     PALETTEENTRY palette_[256];
     sdlpresent::Picture picture_{Width, Height, std::vector<uint8_t>(size_t(Width) * Height, 0)};
     std::unique_ptr<sdlpresent::Presenter> presenter_;
     Kind kind_ = Kind::Texture;
 };
 
+// Every way an update can be lost on its way, for each presenter.
+const struct {
+    Kind kind;
+    Fault fault;
+    const char* what;
+} FaultCases[] = {
+    {Kind::Texture, Fault::LockOnce, "texture: a lock fails"},
+    {Kind::Texture, Fault::LocksAllFrame, "texture: every lock of a frame fails"},
+    {Kind::Texture, Fault::TargetsReset, "texture: the renderer's targets are reset"},
+    {Kind::Texture, Fault::DeviceReset, "texture: the renderer's device is reset"},
+    {Kind::Surface, Fault::LockOnce, "surface: a lock fails"},
+    {Kind::Surface, Fault::LocksAllFrame, "surface: every lock of a frame fails"},
+    {Kind::Surface, Fault::SendOnce, "surface: a send to the window fails"},
+};
+
 const DamageRect All{0, 0, Width, Height};
 const DamageRect Small{40, 8, 48, 16};
 
 TEST_F(SdlPresenter, WhatWasLostIsSentWholeByTheNextFrame) {
-    const struct {
-        Kind kind;
-        Fault fault;
-        const char* what;
-    } cases[] = {
-        {Kind::Texture, Fault::LockOnce, "texture: a lock fails"},
-        {Kind::Texture, Fault::LocksAllFrame, "texture: every lock of a frame fails"},
-        {Kind::Texture, Fault::TargetsReset, "texture: the renderer's targets are reset"},
-        {Kind::Texture, Fault::DeviceReset, "texture: the renderer's device is reset"},
-        {Kind::Surface, Fault::LockOnce, "surface: a lock fails"},
-        {Kind::Surface, Fault::LocksAllFrame, "surface: every lock of a frame fails"},
-        {Kind::Surface, Fault::SendOnce, "surface: a send to the window fails"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : FaultCases) {
         SCOPED_TRACE(c.what);
         Start(c.kind);
         Frame(1, All);
@@ -215,4 +255,55 @@ TEST_F(SdlPresenter, AFailedShowIsTriedAgainWithoutANewFrame) {
     EXPECT_EQ(Mismatch(Green, All, Green), "");
 }
 
+// After every switch, between modes of the same width too, the window
+// shows the new picture: its size, its place between the bars, its pixels.
+TEST_F(SdlPresenter, EveryModeSwitchShowsTheNewPictureInItsPlace) {
+    const struct {
+        int width, height;  // the mode, in a 64x32 window
+        int left, top, scale;
+    } modes[] = {
+        {64, 32, 0, 0, 1}, {64, 16, 0, 8, 1}, {64, 24, 0, 4, 1}, {64, 32, 0, 0, 1}, {32, 16, 0, 0, 2},
+        {32, 32, 16, 0, 1}, {32, 16, 0, 0, 2}, {64, 16, 0, 8, 1}, {64, 32, 0, 0, 1},
+    };
+    for (Kind kind : {Kind::Texture, Kind::Surface}) {
+        Start(kind);
+        int seed = 0;
+        for (const auto& m : modes) {
+            SCOPED_TRACE(testing::Message() << (kind == Kind::Texture ? "texture" : "surface") << ", switch to "
+                                            << m.width << "x" << m.height);
+            sdlpresent::Picture picture = NewMode(m.width, m.height, ++seed);
+            Present(picture, {0, 0, m.width, m.height});
+            EXPECT_EQ(PictureMismatch(picture, m.left, m.top, m.scale), "");
+        }
+    }
+}
+
+// A failure on the first show of a new mode loses what only that show
+// carries, the bars among it: the next frame, whatever its damage, brings
+// every pixel.
+TEST_F(SdlPresenter, AFailureAfterAModeSwitchIsMadeGoodBarsIncluded) {
+    for (const auto& c : FaultCases) {
+        SCOPED_TRACE(c.what);
+        Start(c.kind);
+        Frame(1, All);
+        sdlpresent::Picture picture = NewMode(32, 32, 0);  // between bars 16 wide
+        switch (c.fault) {
+        case Fault::LockOnce: F.locks = 1; break;
+        case Fault::LocksAllFrame: F.locks = 2; break;
+        case Fault::SendOnce: F.sends = 1; break;
+        case Fault::TargetsReset: presenter_->RendererReset(false); break;
+        case Fault::DeviceReset:
+            F.lost = F.made;
+            presenter_->RendererReset(true);
+            break;
+        }
+        Present(picture, {0, 0, 32, 32});
+        for (int y = 4; y < 8; ++y)
+            for (int x = 4; x < 8; ++x) picture.pixels[size_t(y) * 32 + x] = 3;
+        Present(picture, {4, 4, 8, 8});
+        EXPECT_EQ(PictureMismatch(picture, 16, 0, 1), "");
+    }
+}
+
 }  // namespace
+

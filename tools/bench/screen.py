@@ -8,7 +8,7 @@ user and system time over the same interval (the X server's is not counted),
 and its resident memory at the end. *Paced* is the default (a flip waits for
 the refresh period; the automatic presenter's paced run is made three times
 and the run with the median share of a core stands); *unpaced* sets
-`SDL_RENDER_VSYNC=0`. Each flip hands the SDL back end only what changed;
+`VELKARO_VSYNC=0`. Each flip hands the SDL back end only what changed;
 the automatic choice of presenter takes *surface* where OpenGL would be a
 software rasteriser (as under Xvfb) and *texture* on a GPU. Wine runs the
 Windows build (`tools/build-windows.sh`) in an 800x600 virtual desktop with
@@ -20,7 +20,7 @@ import os
 import benchlib
 
 s = benchlib.Section(__doc__)
-UNPACED = {'SDL_RENDER_VSYNC': '0'}
+UNPACED = {'VELKARO_VSYNC': '0'}
 TEXTURE = {'VELKARO_PRESENTER': 'texture'}
 LINUX = (
     ('linux-paced', 'Linux, paced, automatic presenter, 800x600', {}, {}),
