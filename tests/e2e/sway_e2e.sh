@@ -237,6 +237,20 @@ else
     fail "no window appeared (stderr: $(head -c 300 "$WORK/main.err"))"
 fi
 
+# What reaches the compositor, from the client's own protocol log: two
+# buffers or more and never one the compositor holds, small damage, commits
+# paced by frame callbacks.
+if start_app wire WAYLAND_DEBUG=1; then
+    sleep 3
+    stop_pid "$APP_PID"
+    APP_PID=
+    python3 "$HERE/wayland/wire_check.py" "$WORK/wire.err" 1280 800 >"$WORK/wire.txt" &&
+        pass "only what changed reaches the compositor, in buffers it does not hold, once a frame" ||
+        { fail "what the compositor got (see $WORK/wire.txt)"; sed 's/^/    /' "$WORK/wire.txt"; }
+else
+    fail "no window for the protocol run"
+fi
+
 if start_app esc; then
     key $KEY_ESC
     wait_app 5
