@@ -1,11 +1,12 @@
-// The picture in shared-memory buffers of our own, on a surface of our own
-// over the SDL window's: only the changed rectangles converted and damaged,
-// frames paced by the compositor's frame callbacks. SDL's Wayland driver has
-// no window framebuffer, and its renderers recomposite the whole window on
-// every frame, in software where there is no GPU. The surface is our own
-// (a subsurface that takes no input, so that SDL's keeps the pointer)
-// because SDL damages its window's surface whole on each of its frame
-// callbacks, which would have the compositor redraw it all.
+// The picture in shared-memory buffers of our own, attached to the SDL
+// window's Wayland surface: only the changed rectangles converted and
+// damaged, frames paced by the compositor's frame callbacks. SDL's Wayland
+// driver has no window framebuffer, and its renderers recomposite the whole
+// window on every frame, in software where there is no GPU.
+// SDL 2.26 itself damages its window's surface whole on each of its own frame
+// callbacks, about every other frame. A subsurface of ours would keep that
+// off the picture, but measured under sway 1.7 it costs the compositor twice
+// as much as the damage it saves, and leaves the other outputs unpainted.
 #include <SDL_syswm.h>
 #include <sys/mman.h>
 
@@ -38,19 +39,8 @@ struct Buffer {
 class WaylandPresenter final : public Presenter {
 public:
     WaylandPresenter(SDL_Window* window, sdlwayland::Link* link, wl_surface* surface, bool paced)
-        : window_(window), link_(link), sdlSurface_(link->OnQueue(surface)), paced_(paced) {
+        : window_(window), link_(link), surface_(link->OnQueue(surface)), paced_(paced) {
         BuildLookup(nullptr, nullptr, lookup_);
-        surface_ = sdlSurface_;
-        // With more than one output sway 1.7 leaves the others unpainted
-        // while a window has a black buffer under a subsurface: there the
-        // picture goes to SDL's surface itself, with SDL's extra damage.
-        if (link_->Compositor() && link_->Subcompositor() && SDL_GetNumVideoDisplays() == 1) {
-            own_ = wl_compositor_create_surface(link_->Compositor());
-            wl_region* none = wl_compositor_create_region(link_->Compositor());
-            wl_surface_set_input_region(own_, none);
-            wl_region_destroy(none);
-            surface_ = own_;
-        }
         // A viewport only where the compositor tells a fractional scale: it
         // is what maps the larger buffer back onto the surface.
         if (link_->Viewporter() && link_->FractionalScale()) {
@@ -68,10 +58,7 @@ public:
         if (frame_) wl_callback_destroy(frame_);
         if (fractional_) wp_fractional_scale_v1_destroy(fractional_);
         if (viewport_) wp_viewport_destroy(viewport_);
-        if (subsurface_) wl_subsurface_destroy(subsurface_);
-        if (own_) wl_surface_destroy(own_);
-        ForgetBlack(window_);
-        sdlwayland::Link::DropWrapper(sdlSurface_);
+        sdlwayland::Link::DropWrapper(surface_);
         delete link_;
     }
 
@@ -201,16 +188,6 @@ private:
         // A surface without its role yet must not get a buffer: SDL gives it
         // one when the window is shown.
         if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN)) return false;
-        // Our surface shows only over a window that has a buffer: a black
-        // one, the size of the window, which the bars show through.
-        if (own_ && (parentSize_.width != logical_.width || parentSize_.height != logical_.height)) {
-            if (!subsurface_) {
-                subsurface_ = wl_subcompositor_get_subsurface(link_->Subcompositor(), own_, sdlSurface_);
-                wl_subsurface_set_desync(subsurface_);
-            }
-            if (!PaintBlack(window_)) return false;
-            parentSize_ = logical_;
-        }
         // The compositor shows one frame per refresh: wait for the last one
         // to be taken before sending the next.
         if (frame_ && paced_ && !link_->WaitFor(FrameWaitMs, [this] { return frame_ == nullptr; })) {
@@ -248,11 +225,7 @@ private:
 
     SDL_Window* window_;
     sdlwayland::Link* link_;
-    wl_surface* sdlSurface_;            // SDL's, seen through our queue
-    wl_surface* own_ = nullptr;         // ours over it, where subsurfaces can be had
-    wl_subsurface* subsurface_ = nullptr;
-    wl_surface* surface_;               // the one the picture goes to
-    sdlwayland::BufferSize parentSize_{0, 0};  // of SDL's surface's black buffer
+    wl_surface* surface_;  // SDL's, seen through our queue
     bool paced_;           // a flip waits for the compositor's frame callback
     wp_viewport* viewport_ = nullptr;
     wp_fractional_scale_v1* fractional_ = nullptr;

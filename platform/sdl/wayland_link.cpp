@@ -32,8 +32,6 @@ Link::~Link() {
     if (fractional_) wp_fractional_scale_manager_v1_destroy(fractional_);
     if (viewporter_) wp_viewporter_destroy(viewporter_);
     if (shm_) wl_shm_destroy(shm_);
-    if (subcompositor_) wl_subcompositor_destroy(subcompositor_);
-    if (compositor_) wl_compositor_destroy(compositor_);
     if (registry_) wl_registry_destroy(registry_);
     if (wrapper_) wl_proxy_wrapper_destroy(wrapper_);
     if (queue_) {
@@ -42,15 +40,9 @@ Link::~Link() {
     }
 }
 
-void Link::Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+void Link::Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
     auto* link = static_cast<Link*>(data);
-    if (std::strcmp(interface, wl_compositor_interface.name) == 0)
-        link->compositor_ = static_cast<wl_compositor*>(
-            wl_registry_bind(registry, name, &wl_compositor_interface, version < 4 ? version : 4));
-    else if (std::strcmp(interface, wl_subcompositor_interface.name) == 0)
-        link->subcompositor_ =
-            static_cast<wl_subcompositor*>(wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
-    else if (std::strcmp(interface, wl_shm_interface.name) == 0)
+    if (std::strcmp(interface, wl_shm_interface.name) == 0)
         link->shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
     else if (std::strcmp(interface, wp_viewporter_interface.name) == 0)
         link->viewporter_ = static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));

@@ -20,8 +20,6 @@ public:
 
     wl_display* Display() const { return display_; }
     wl_shm* Shm() const { return shm_; }
-    wl_compositor* Compositor() const { return compositor_; }
-    wl_subcompositor* Subcompositor() const { return subcompositor_; }
     wp_viewporter* Viewporter() const { return viewporter_; }
     wp_fractional_scale_manager_v1* FractionalScale() const { return fractional_; }
     // An SDL-owned object seen through this queue: objects made from it
@@ -57,8 +55,6 @@ private:
     wl_event_queue* queue_ = nullptr;
     wl_registry* registry_ = nullptr;
     wl_shm* shm_ = nullptr;
-    wl_compositor* compositor_ = nullptr;
-    wl_subcompositor* subcompositor_ = nullptr;
     wp_viewporter* viewporter_ = nullptr;
     wp_fractional_scale_manager_v1* fractional_ = nullptr;
 };

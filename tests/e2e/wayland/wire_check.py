@@ -7,8 +7,11 @@ log: prints one line per finding; exits 1 when a check fails.
 - the picture's surface (the one most buffers are attached to) gets at least
   two buffers, and never one the compositor still holds (attached and not
   released since);
-- after the first second, the median commit damages at most a tenth of the
-  output, and no more than 5 % of commits damage it whole;
+- after the first second, the client's own damage (the damage requests
+  right before its attach) covers at most a tenth of the output in the
+  median frame, and the whole output in no more than 5 % of frames; SDL
+  2.26 adds whole damage of its own on its frame callbacks, which is
+  counted and told;
 - commits come no faster than the frame callbacks allow: at most 75 a second.
 """
 import re
@@ -36,6 +39,8 @@ def main(path, width, height):
             events.append((ms, 'damage', oid, (x, y, w, h)))
         elif request and interface == 'wl_surface' and message == 'commit':
             events.append((ms, 'commit', oid, None))
+        elif request and interface == 'wl_surface':
+            events.append((ms, 'other', oid, message))
         elif request and interface == 'wl_shm_pool' and message == 'create_buffer':
             buf = re.search(r'wl_buffer@(\d+)', args)
             events.append((ms, 'new', None, buf.group(1)))
@@ -52,7 +57,10 @@ def main(path, width, height):
     held, used, reuse = set(), set(), []
     start = None
     commits, damage, area = [], [], 0
+    run, own, extra = 0, [], 0  # damage right before the attach; whole damage apart from it
     for ms, kind, sid, value in events:
+        if sid == surface and kind not in ('damage', 'attach'):
+            run = 0
         if kind == 'new' or kind == 'gone':
             held.discard(value)
         elif kind == 'release':
@@ -60,12 +68,17 @@ def main(path, width, height):
         elif kind == 'attach' and sid == surface and value:
             if value in held:
                 reuse.append(value)
+            if start is not None:
+                own.append((ms, run))
+            run = 0
             held.add(value)
             used.add(value)
             start = ms if start is None else start
         elif kind == 'damage' and sid == surface:
             x, y, w, h = value
-            area += max(0, min(w, width - x)) * max(0, min(h, height - y))
+            pixels = max(0, min(w, width - x)) * max(0, min(h, height - y))
+            area += pixels
+            run += pixels
         elif kind == 'commit' and sid == surface and start is not None:
             commits.append(ms)
             damage.append((ms, area))
@@ -79,13 +92,16 @@ def main(path, width, height):
     verdict(len(used) >= 2, '%d buffers attached to the picture\'s surface' % len(used))
     verdict(not reuse, 'no buffer attached while the compositor held it (%d were)' % len(reuse))
     later = [a for ms, a in damage if ms >= start + 1000]
-    if later:
+    ours = [a for ms, a in own if ms >= start + 1000]
+    if later and ours:
         whole = width * height
-        median = statistics.median(later)
+        median = statistics.median(ours)
         verdict(median <= whole / 10,
-                'median damage per commit after the first second: %d pixels of %d' % (median, whole))
-        full = sum(1 for a in later if a >= whole)
-        verdict(full <= len(later) / 20, '%d of %d later commits damage the whole output' % (full, len(later)))
+                'median damage per frame after the first second: %d pixels of %d' % (median, whole))
+        full = sum(1 for a in ours if a >= whole)
+        verdict(full <= len(ours) / 20, '%d of %d later frames damage the whole output' % (full, len(ours)))
+        print('info %d of %d later commits carry whole damage in all (SDL\'s own included)' %
+              (sum(1 for a in later if a >= whole), len(later)))
     else:
         verdict(False, 'no commits after the first second')
     if len(commits) > 1:
