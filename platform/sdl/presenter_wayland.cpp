@@ -143,10 +143,15 @@ private:
         if (current_) return current_;
         link_->DispatchPending();
         Buffer* free = nullptr;
+        // Of the free buffers, the one with the least to bring up to date.
         auto pick = [&] {
-            for (Buffer& b : buffers_)
-                if (b.buffer && !b.busy) return free = &b, true;
-            return false;
+            int64_t least = 0;
+            for (Buffer& b : buffers_) {
+                if (!b.buffer || b.busy) continue;
+                int64_t stale = DamageArea(b.stale);
+                if (!free || stale < least) free = &b, least = stale;
+            }
+            return free != nullptr;
         };
         if (!pick()) {
             for (Buffer& b : buffers_)
