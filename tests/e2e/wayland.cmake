@@ -1,7 +1,7 @@
 # The SDL back end natively on Wayland, under sway's headless back end with
 # its software renderer; keys and mouse from wl_input, a virtual keyboard and
 # pointer of ours. Skipped where sway is missing.
-if(TARGET velkaro AND TARGET velkaro_sdl_wayland)
+if(TARGET velkaro AND VELKARO_WAYLAND_PRESENTER)
   find_package(PkgConfig QUIET)
   if(PkgConfig_FOUND)
     pkg_check_modules(WAYLAND_CLIENT QUIET IMPORTED_TARGET wayland-client)
