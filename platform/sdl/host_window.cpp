@@ -102,6 +102,8 @@ void WatchHostEvents(SDL_Window* window) {
 
 }  // namespace
 
+bool Requested() { return SDL_getenv("XSCREENSAVER_WINDOW") != nullptr; }
+
 SDL_Window* Adopt() {
     const char* text = SDL_getenv("XSCREENSAVER_WINDOW");
     if (!text) return nullptr;

@@ -12,6 +12,10 @@ namespace hostwin {
 // which leaves the program on its own full-screen window.
 uint32_t HostWindowId(const char* text);
 
+// Whether a host names a window (XSCREENSAVER_WINDOW is set): an X window,
+// which needs SDL's x11 driver.
+bool Requested();
+
 // The window XSCREENSAVER_WINDOW names, as an SDL window, or null when it
 // names none. Called once, as SDL's video starts; from then on keys, the
 // mouse and the focus are left to the host, and the window's going away is

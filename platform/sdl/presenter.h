@@ -76,6 +76,14 @@ private:
 // 32 bits a pixel.
 Presenter* NewTexturePresenter(SDL_Renderer* renderer, bool vsync, const SdlCalls& sdl = Sdl);
 Presenter* NewSurfacePresenter(SDL_Window* window, const SdlCalls& sdl = Sdl);
+// Buffers of its own on the window's Wayland surface; null elsewhere, and in
+// builds without Wayland.
+Presenter* NewWaylandPresenter(SDL_Window* window);
+// Black all over a window with no presenter of its own, and the buffer that
+// made it let go of before the window goes; false where it cannot (other
+// than Wayland, or a build without it).
+bool PaintBlack(SDL_Window* window);
+void ForgetBlack(SDL_Window* window);
 
 // The presenter VELKARO_PRESENTER asks for, or the best one for the display.
 Presenter* ChoosePresenter(SDL_Window* window);

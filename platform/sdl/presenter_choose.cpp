@@ -72,20 +72,37 @@ public:
 
     bool KeepRenderer() override {
         made_ = NewTexturePresenter(renderer_, (info_.flags & SDL_RENDERER_PRESENTVSYNC) != 0);
+        kind_ = PresenterKind::Texture;
         renderer_ = nullptr;
         return true;
     }
 
     bool MakeSurface() override {
         made_ = NewSurfacePresenter(window_);
+        kind_ = PresenterKind::Surface;
         return made_ != nullptr;
     }
+
+    bool OnWayland() override {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        return SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_WAYLAND;
+    }
+
+    bool MakeWayland() override {
+        made_ = NewWaylandPresenter(window_);
+        kind_ = PresenterKind::Wayland;
+        return made_ != nullptr;
+    }
+
+    PresenterKind Kind() const { return kind_; }
 
 private:
     SDL_Window* window_;
     SDL_Renderer* renderer_ = nullptr;
     SDL_RendererInfo info_{};
     Presenter* made_ = nullptr;
+    PresenterKind kind_ = PresenterKind::Automatic;
 };
 
 }  // namespace
@@ -95,9 +112,14 @@ Presenter* ChoosePresenter(SDL_Window* window) {
     const char* asked = SDL_getenv("VELKARO_PRESENTER");
     PresenterKind kind = PresenterFromName(asked, &known);
     if (!known)
-        std::fprintf(stderr, "velkaro: VELKARO_PRESENTER=%s is neither texture nor surface; choosing\n", asked);
+        std::fprintf(stderr, "velkaro: VELKARO_PRESENTER=%s is neither texture, surface nor wayland; choosing\n", asked);
     SdlSteps steps(window);
-    return ChoosePresenter(kind, steps) ? steps.Made() : nullptr;
+    if (!ChoosePresenter(kind, steps)) return nullptr;
+    // VELKARO_PRESENTER_REPORT=1 tells which one shows the picture.
+    if (const char* report = SDL_getenv("VELKARO_PRESENTER_REPORT"); report && SDL_strcmp(report, "1") == 0)
+        std::fprintf(stderr, "velkaro: presenter %s on %s\n", PresenterName(steps.Kind()),
+                     SDL_GetCurrentVideoDriver());
+    return steps.Made();
 }
 
 }  // namespace sdlpresent

@@ -33,8 +33,19 @@ PresenterKind PresenterFromName(const char* value, bool* known) {
     if (!value || !*value || SameText(value, "auto")) return PresenterKind::Automatic;
     if (SameText(value, "texture")) return PresenterKind::Texture;
     if (SameText(value, "surface")) return PresenterKind::Surface;
+    if (SameText(value, "wayland")) return PresenterKind::Wayland;
     *known = false;
     return PresenterKind::Automatic;
+}
+
+const char* PresenterName(PresenterKind kind) {
+    switch (kind) {
+    case PresenterKind::Texture: return "texture";
+    case PresenterKind::Surface: return "surface";
+    case PresenterKind::Wayland: return "wayland";
+    case PresenterKind::Automatic: break;
+    }
+    return "auto";
 }
 
 bool SoftwareRasteriser(const char* glRenderer) {
@@ -71,7 +82,12 @@ bool ChoosePresenter(PresenterKind asked, PresenterSteps& steps) {
     switch (asked) {
     case PresenterKind::Texture: return MakeTexture(steps, true) || steps.MakeSurface();
     case PresenterKind::Surface: return steps.MakeSurface() || MakeTexture(steps, true);
-    case PresenterKind::Automatic: break;
+    case PresenterKind::Wayland:
+        if (steps.MakeWayland()) return true;
+        break;
+    case PresenterKind::Automatic:
+        if (steps.OnWayland() && steps.MakeWayland()) return true;
+        break;
     }
     if (steps.DirectRendering() && MakeTexture(steps, false)) return true;
     return steps.MakeSurface() || MakeTexture(steps, true);

@@ -4,10 +4,10 @@
 
 namespace sdlpresent {
 
-enum class PresenterKind { Automatic, Texture, Surface };
+enum class PresenterKind { Automatic, Texture, Surface, Wayland };
 
-// The value of VELKARO_PRESENTER: "texture" or "surface" (any case) force
-// one; unset, empty or "auto" choose. *known is false for anything else.
+// The value of VELKARO_PRESENTER: "texture", "surface" or "wayland" (any
+// case) force one; unset, empty or "auto" choose. *known is false for anything else.
 PresenterKind PresenterFromName(const char* value, bool* known);
 
 // Whether an OpenGL renderer string names a rasteriser that runs on the CPU
@@ -41,11 +41,19 @@ public:
     virtual bool KeepRenderer() = 0;
     // The surface presenter, in the window's own framebuffer.
     virtual bool MakeSurface() = 0;
+    // Whether the window is a Wayland surface, and the presenter that
+    // attaches buffers of its own to it.
+    virtual bool OnWayland() { return false; }
+    virtual bool MakeWayland() { return false; }
 };
+
+// The name of a presenter as VELKARO_PRESENTER takes it.
+const char* PresenterName(PresenterKind kind);
 
 // Makes the presenter `asked` names, or the best one for the display: the
 // texture where a GPU draws it, the window's framebuffer where the CPU
-// would. Whatever was asked, a picture beats none: the other presenter
+// would; on Wayland, buffers of its own on the window's surface first, as
+// they cost the least with or without a GPU. Whatever was asked, a picture beats none: the other presenter
 // follows when the first cannot be made. False when neither can.
 bool ChoosePresenter(PresenterKind asked, PresenterSteps& steps);
 

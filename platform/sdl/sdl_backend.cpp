@@ -13,6 +13,7 @@
 #include "cp1251.h"
 #include "host_window.h"
 #include "modes.h"
+#include "other_outputs.h"
 #include "pacing.h"
 #include "pointer.h"
 #include "presenter.h"
@@ -46,10 +47,19 @@ bool StartVideo() {
     static bool tried = false;
     if (VideoUp || tried) return VideoUp;
     tried = true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    // Where a Wayland session also runs XWayland SDL takes X11, but the
+    // program's own Wayland presenter costs less. A host's window is an X
+    // window, and SDL_VIDEODRIVER decides when set.
+    const bool wayland = (!chosen || !*chosen) && SDL_getenv("WAYLAND_DISPLAY") && !hostwin::Requested();
+    if (wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (!wayland) return false;
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    }
     // SDL falls back to drivers that show nothing; a screen saver running
     // unseen and deaf would never end. Only an explicit choice gets them.
-    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
     const char* driver = SDL_GetCurrentVideoDriver();
     if ((!chosen || !*chosen) && driver &&
         (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
@@ -57,10 +67,15 @@ bool StartVideo() {
         return false;
     }
     VideoUp = true;
+    // On Wayland the idle daemon that started it keeps counting while it
+    // runs (for its later steps, and to start it again after the next idle
+    // period): no idle inhibitor.
+    if (driver && SDL_strcmp(driver, "wayland") == 0) SDL_EnableScreenSaver();
     sdlsession::Watch(driver);
     Host = hostwin::Adopt();
     // The program never says when it is done with the display for good.
     std::atexit([] {
+        otheroutputs::Drop();
         delete Presenter;
         if (Window && Window != Host) SDL_DestroyWindow(Window);
         Presenter = nullptr;
@@ -86,8 +101,11 @@ pointer::Cursor CursorNow() {
 }
 
 // The cursor stays on its picture pixel when the picture's mapping changes.
+// A Wayland client cannot move the pointer: the next events count from
+// where it stands.
 void KeepCursor() {
-    pointer::Warp warp = pointer::NewPicture(Mouse, MouseMapping, CursorNow(), true, bk_NowMicros());
+    static const bool CanWarp = SDL_strcmp(SDL_GetCurrentVideoDriver(), "wayland") != 0;
+    pointer::Warp warp = pointer::NewPicture(Mouse, MouseMapping, CursorNow(), CanWarp, bk_NowMicros());
     if (warp.needed) SDL_WarpMouseInWindow(Window, warp.x, warp.y);
 }
 
@@ -174,6 +192,13 @@ void bk_PumpEvents() {
     bool closing = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        bool jump = false;
+        if (otheroutputs::Handle(event, bk_NowMicros(), &jump)) {
+            // A jump on a black display ends it as one on the picture does.
+            if (jump && !closing) win_PostInput(WM_CLOSE, 0, 0);
+            closing = closing || jump;
+            continue;
+        }
         switch (event.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -268,6 +293,7 @@ bool bk_OpenDisplay() {
             Window = nullptr;
             return false;
         }
+        if (Window != Host) otheroutputs::Cover(Window);
         SDL_ShowCursor(WantCursor ? SDL_ENABLE : SDL_DISABLE);
         if (WantVisible) bk_ShowWindow(true);
     }

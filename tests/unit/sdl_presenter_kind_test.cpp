@@ -18,6 +18,7 @@ TEST(SdlPresenterKind, TheVariableForcesOneOrLeavesTheChoice) {
         {nullptr, PresenterKind::Automatic, true}, {"", PresenterKind::Automatic, true},
         {"auto", PresenterKind::Automatic, true},  {"texture", PresenterKind::Texture, true},
         {"Surface", PresenterKind::Surface, true}, {"SURFACE", PresenterKind::Surface, true},
+        {"wayland", PresenterKind::Wayland, true}, {"Wayland", PresenterKind::Wayland, true},
         {"surfaces", PresenterKind::Automatic, false}, {"gpu", PresenterKind::Automatic, false},
     };
     for (const auto& c : cases) {
@@ -64,6 +65,8 @@ public:
     RendererFacts accelerated = Gpu;        // what an accelerated renderer turns out to be
     RendererFacts software = SoftwareRenderer;
     bool surface = true;                    // whether the window's framebuffer can be had
+    bool onWayland = false;                 // the window is a Wayland surface
+    bool wayland = true;                    // whether buffers of our own can be attached to it
     std::string log;
 
     bool DirectRendering() override {
@@ -82,6 +85,15 @@ public:
     bool MakeSurface() override {
         Note(surface ? "SURFACE" : "surface-fails");
         return surface;
+    }
+    // Written down only on Wayland, so that the X11 orders above read as before.
+    bool OnWayland() override {
+        if (onWayland) Note("on-wayland");
+        return onWayland;
+    }
+    bool MakeWayland() override {
+        Note(wayland ? "WAYLAND" : "wayland-fails");
+        return wayland;
     }
 
 private:
@@ -129,6 +141,39 @@ TEST(SdlPresenterKind, ChoosesInItsOrderAndFallsBackToAnyPicture) {
         EXPECT_EQ(sdlpresent::ChoosePresenter(c.asked, steps), c.made) << c.what;
         EXPECT_EQ(steps.log, c.steps) << c.what;
     }
+}
+
+TEST(SdlPresenterKind, OnWaylandItsOwnBuffersComeFirstAndAnyPictureAfter) {
+    const struct {
+        const char* what;
+        PresenterKind asked;
+        bool onWayland, wayland, directRendering, surface;
+        const char* steps;
+    } cases[] = {
+        {"automatic on Wayland, with or without a GPU", PresenterKind::Automatic, true, true, true, false,
+         "on-wayland WAYLAND"},
+        {"automatic on Wayland, the buffers cannot be made", PresenterKind::Automatic, true, false, true, false,
+         "on-wayland wayland-fails dri? accelerated TEXTURE"},
+        {"automatic on X11 is as it was", PresenterKind::Automatic, false, true, false, true, "dri? SURFACE"},
+        {"wayland forced", PresenterKind::Wayland, true, true, true, true, "WAYLAND"},
+        {"wayland forced on X11: the automatic choice follows", PresenterKind::Wayland, false, false, false, true,
+         "wayland-fails dri? SURFACE"},
+        {"surface forced on Wayland is not overruled", PresenterKind::Surface, true, true, true, true, "SURFACE"},
+        {"texture forced on Wayland is not overruled", PresenterKind::Texture, true, true, true, true,
+         "accelerated TEXTURE"},
+    };
+    for (const auto& c : cases) {
+        LoggedSteps steps;
+        steps.onWayland = c.onWayland;
+        steps.wayland = c.wayland;
+        steps.directRendering = c.directRendering;
+        steps.surface = c.surface;
+        EXPECT_TRUE(sdlpresent::ChoosePresenter(c.asked, steps)) << c.what;
+        EXPECT_EQ(steps.log, c.steps) << c.what;
+    }
+    EXPECT_STREQ(sdlpresent::PresenterName(PresenterKind::Wayland), "wayland");
+    EXPECT_STREQ(sdlpresent::PresenterName(PresenterKind::Surface), "surface");
+    EXPECT_STREQ(sdlpresent::PresenterName(PresenterKind::Texture), "texture");
 }
 
 TEST(SdlPresenterKind, NothingToShowWhenNoPresenterCanBeMade) {

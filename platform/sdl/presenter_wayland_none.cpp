@@ -1,0 +1,10 @@
+// Builds without Wayland's client library: no Wayland presenter.
+#include "presenter.h"
+
+namespace sdlpresent {
+
+Presenter* NewWaylandPresenter(SDL_Window*) { return nullptr; }
+bool PaintBlack(SDL_Window*) { return false; }
+void ForgetBlack(SDL_Window*) {}
+
+}  // namespace sdlpresent

@@ -1,0 +1,27 @@
+# The SDL back end natively on Wayland, under sway's headless back end with
+# its software renderer; keys and mouse from wl_input, a virtual keyboard and
+# pointer of ours. Skipped where sway is missing.
+if(TARGET velkaro AND VELKARO_WAYLAND_PRESENTER)
+  find_package(PkgConfig QUIET)
+  if(PkgConfig_FOUND)
+    pkg_check_modules(WAYLAND_CLIENT QUIET IMPORTED_TARGET wayland-client)
+    pkg_get_variable(WAYLAND_SCANNER wayland-scanner wayland_scanner)
+  endif()
+  if(WAYLAND_CLIENT_FOUND AND WAYLAND_SCANNER)
+    set(generated ${CMAKE_CURRENT_BINARY_DIR}/wayland)
+    set(xml ${CMAKE_CURRENT_LIST_DIR}/wayland/virtual-input.xml)
+    add_custom_command(OUTPUT ${generated}/virtual-input-client-protocol.h ${generated}/virtual-input-protocol.c
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}
+      COMMAND ${WAYLAND_SCANNER} client-header ${xml} ${generated}/virtual-input-client-protocol.h
+      COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${generated}/virtual-input-protocol.c
+      DEPENDS ${xml} VERBATIM)
+    add_executable(wl_input ${CMAKE_CURRENT_LIST_DIR}/wayland/wl_input.cpp
+      ${generated}/virtual-input-client-protocol.h ${generated}/virtual-input-protocol.c)
+    target_include_directories(wl_input PRIVATE ${generated})
+    target_link_libraries(wl_input PRIVATE PkgConfig::WAYLAND_CLIENT)
+    add_test(NAME sway_e2e
+      COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sway_e2e.sh $<TARGET_FILE:velkaro> $<TARGET_FILE:wl_input>
+              ${CMAKE_CURRENT_BINARY_DIR}/sway_e2e)
+    set_tests_properties(sway_e2e PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS "wayland;e2e")
+  endif()
+endif()
