@@ -11,10 +11,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 e2e_start 3 "<velkaro binary> <wl_input binary> <work folder>" "$@"
 CHECK="$HERE/sdl_shotcheck.py"
 TEST_USER=velkaro-e2e
-if ! command -v sway >/dev/null || ! command -v swaymsg >/dev/null; then
-    echo "SKIP: sway is not installed (Debian: sway)"
-    exit 77
-fi
+need_tools "sway" sway swaymsg
 need_tools "grim, swayidle, python3, util-linux" grim swayidle python3 setpriv
 
 SHARED=
