@@ -530,6 +530,10 @@ def start_view(driver, base, folder, work):
               "%s: the Start button is in view without scrolling (at %s in %dx%d)"
               % (name, [round(v) for v in b], iw, ih))
         check("keys need a keyboard" in view["text"], "%s: the page says that the keys need a keyboard" % name)
+        if width >= 1280:
+            p = view["picture"]
+            check(p[1] >= 0 and p[1] + p[3] <= ih and p[0] + p[2] <= iw and p[2] >= 400,
+                  "%s: the whole picture is in view too, %dx%d (at %d,%d)" % (name, p[2], p[3], p[0], p[1]))
         # The picture's part in view, as the screen shows it, in device pixels.
         left, top, w, h = view["picture"]
         h = min(h, ih - top)

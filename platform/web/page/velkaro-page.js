@@ -31,19 +31,25 @@
 
     // The start view's picture at a whole number of device pixels per
     // picture pixel, or a whole number of picture pixels per device pixel,
-    // so that nearest-pixel scaling leaves it sharp.
+    // so that nearest-pixel scaling leaves it sharp: the largest such size
+    // that the first view holds whole, or, where none does (a phone, whose
+    // first view is the text and the button), the largest the width holds.
     const preview = document.getElementById('preview');
     function sizePreview() {
         if (startView.hidden) return;
         const style = getComputedStyle(startView);
-        const room = Math.floor((startView.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight))
-                                * devicePixelRatio);
+        const columns = style.display === 'grid' ? style.gridTemplateColumns.split(' ') : [];
+        const width = columns.length > 1 ? parseFloat(columns[columns.length - 1])
+            : startView.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+        const room = Math.floor(width * devicePixelRatio);
+        const top = preview.getBoundingClientRect().top + scrollY;
+        const roomHigh = Math.floor((innerHeight - top - 16) * devicePixelRatio);
         const w = preview.naturalWidth || 800, h = preview.naturalHeight || 600;
-        let device = Math.floor(room / w) * w;
-        if (device === 0) {
-            const m = [2, 4, 5, 8, 10, 20].find(m => w % m === 0 && h % m === 0 && w / m <= room) || 20;
-            device = w / m;
-        }
+        const sizes = [];
+        for (let k = Math.floor(room / w); k >= 1; --k) sizes.push(k * w);
+        for (const m of [2, 4, 5, 8, 10, 20]) if (w % m === 0 && h % m === 0) sizes.push(w / m);
+        const fits = sizes.filter(d => d <= room);
+        const device = fits.find(d => d * h / w <= roomHigh) || fits[0] || w / 20;
         preview.style.width = device / devicePixelRatio + 'px';
     }
     sizePreview();
