@@ -2,6 +2,8 @@
 // lookup.
 #include "presenter.h"
 
+#include "pacing.h"
+
 namespace sdlpresent {
 
 const SdlCalls Sdl = {SDL_CreateTexture, SDL_LockTexture,           SDL_RenderCopy,
@@ -39,6 +41,11 @@ void BuildLookup(const PALETTEENTRY* palette, const SDL_PixelFormat* format, uin
     if (format)
         f = {format->Rshift, format->Gshift, format->Bshift, format->Amask};
     scaler::BuildLookup(palette ? reinterpret_cast<const uint8_t*>(palette) : grey, f, lookup);
+}
+
+bool PacingOff() {
+    static const bool off = pacing::Off(SDL_getenv("VELKARO_VSYNC")) || pacing::Off(SDL_getenv("SDL_RENDER_VSYNC"));
+    return off;
 }
 
 }  // namespace sdlpresent

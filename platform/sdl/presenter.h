@@ -92,4 +92,8 @@ Presenter* ChoosePresenter(SDL_Window* window);
 // null); a grey ramp while there is no palette.
 void BuildLookup(const PALETTEENTRY* palette, const SDL_PixelFormat* format, uint32_t lookup[256]);
 
+// Frame pacing is off: VELKARO_VSYNC=0, or SDL's own SDL_RENDER_VSYNC=0.
+// Read once; every presenter and the flip follow it.
+bool PacingOff();
+
 }  // namespace sdlpresent

@@ -46,9 +46,12 @@ public:
     RendererFacts MakeRenderer(bool accelerated) override {
         DropRenderer();
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+        // Unpaced, the renderer must not wait for vsync either; the hint
+        // alone would lose to an SDL_RENDER_VSYNC in the environment.
+        const bool vsync = !PacingOff();
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, vsync ? "1" : "0", SDL_HINT_OVERRIDE);
         renderer_ = SDL_CreateRenderer(window_, -1,
-                                       accelerated ? SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC
+                                       accelerated ? SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0)
                                                    : SDL_RENDERER_SOFTWARE);
         RendererFacts facts;
         if (!renderer_ || SDL_GetRendererInfo(renderer_, &info_) != 0) return facts;

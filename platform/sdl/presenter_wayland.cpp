@@ -12,7 +12,6 @@
 
 #include <cerrno>
 
-#include "pacing.h"
 #include "presenter.h"
 #include "scaler.h"
 #include "wayland_link.h"
@@ -330,8 +329,7 @@ Presenter* NewWaylandPresenter(SDL_Window* window) {
     if (!link) return nullptr;
     // Unpaced (for benchmarks) the compositor still holds the pace at which
     // it lets go of buffers.
-    bool paced = !pacing::Off(SDL_getenv("VELKARO_VSYNC")) && !pacing::Off(SDL_getenv("SDL_RENDER_VSYNC"));
-    return new WaylandPresenter(window, link, info.info.wl.surface, paced);
+    return new WaylandPresenter(window, link, info.info.wl.surface, !PacingOff());
 }
 
 

@@ -120,14 +120,7 @@ uint64_t Micros(Clock::time_point t) {
     return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(t - StartTime).count());
 }
 
-// Pacing is off with VELKARO_VSYNC=0, and with SDL's own SDL_RENDER_VSYNC=0.
-bool Unpaced() {
-    static const bool off = [] {
-        const char* sdl = SDL_getenv("SDL_RENDER_VSYNC");
-        return pacing::Off(SDL_getenv("VELKARO_VSYNC")) || pacing::Off(sdl);
-    }();
-    return off;
-}
+bool Unpaced() { return sdlpresent::PacingOff(); }
 
 // Shows the flipped picture and holds the flip as pacing says: a vsync
 // present is the display's clock while it waits.
