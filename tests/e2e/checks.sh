@@ -21,6 +21,9 @@
 #   session_end           runs those functions, then ends each named PID
 #                         with stop_pid and empties its variable; may be
 #                         called again (a script that starts a new server)
+#   wait_app <seconds>    waits for the program in APP_PID to end; APP_RC is its
+#                         status (124: still running, then ended); empties APP_PID
+#   alive                 the program in APP_PID still runs
 set -u
 E2E_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$E2E_LIB_DIR/stop_pid.sh"
@@ -127,3 +130,22 @@ window_size() { # <window id>: WxH
 shoot() { # <window id|root> <png>
     timeout 15 import -window "$1" "png24:$2" 2>/dev/null
 }
+
+# The program a script started, in APP_PID.
+wait_app() {
+    local limit=$1 i
+    for i in $(seq $((limit * 10))); do
+        kill -0 "$APP_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$APP_PID" 2>/dev/null; then
+        stop_pid "$APP_PID"
+        APP_RC=124
+    else
+        wait "$APP_PID"
+        APP_RC=$?
+    fi
+    APP_PID=
+}
+
+alive() { [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; }

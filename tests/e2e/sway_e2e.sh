@@ -171,25 +171,6 @@ start_app() {
     return 1
 }
 
-# Waits up to $1 seconds for the program to end; sets APP_RC (124: still running).
-wait_app() {
-    local limit=$1 i
-    for i in $(seq $((limit * 10))); do
-        kill -0 "$APP_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$APP_PID" 2>/dev/null; then
-        stop_pid "$APP_PID"
-        APP_RC=124
-    else
-        wait "$APP_PID"
-        APP_RC=$?
-    fi
-    APP_PID=
-}
-
-alive() { [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; }
-
 # Moves the pointer by one pixel $2 times along ($1), pausing now and then
 # so the program sees each step.
 steps() {

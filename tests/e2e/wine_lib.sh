@@ -13,6 +13,22 @@ LINUX_XVFB_PID=
 LINUX_PID=
 RUN_PID=
 
+# The screen saver scripts' arguments, <velkaro.scr> <work folder> first
+# (the folder is kept as it is): SCR and EXE, the preview probe beside it,
+# WORK. Exits with 2 and the usage when they are missing.
+scr_arguments() { # <usage> "$@"
+    local usage=$1
+    shift
+    if [ $# -lt 2 ]; then
+        echo "usage: $0 $usage" >&2
+        exit 2
+    fi
+    SCR=$(readlink -f "$1")
+    EXE=$SCR
+    PROBE=$(dirname "$SCR")/velkaro-preview-probe.exe
+    WORK=$(mkdir -p "$2" && cd "$2" && pwd)
+}
+
 # Wine's server of our prefix first: the program under it ends with it.
 wine_server_end() {
     if [ -n "${DISPLAY:-}" ] && [ -d "${WINEPREFIX:-}" ]; then wineserver -k >/dev/null 2>&1; fi

@@ -15,20 +15,13 @@
 # Prints PASS/FAIL lines; exits 1 on any failure, 77 when a tool is missing.
 set -u
 
-if [ $# -lt 2 ]; then
-    echo "usage: $0 <velkaro.scr> <work folder> [<Linux velkaro>]" >&2
-    exit 2
-fi
-SCR=$(readlink -f "$1")
-EXE=$SCR
-PROBE=$(dirname "$SCR")/velkaro-preview-probe.exe
-WORK=$(mkdir -p "$2" && cd "$2" && pwd)
 LINUX_EXE=${3:-}
 [ -n "$LINUX_EXE" ] && LINUX_EXE=$(readlink -f "$LINUX_EXE")
 
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/checks.sh"
 source "$HERE/wine_lib.sh"
+scr_arguments "<velkaro.scr> <work folder> [<Linux velkaro>]" "$@"
 need_tools "wine64, xvfb, x11-utils, xdotool, imagemagick, python3" wine wineserver winepath winedbg Xvfb xdotool \
     xdpyinfo import convert python3
 for file in "$SCR" "$PROBE"; do

@@ -10,18 +10,10 @@
 # Prints PASS/FAIL lines; exits 1 on any failure, 77 when a tool is missing.
 set -u
 
-if [ $# -lt 2 ]; then
-    echo "usage: $0 <velkaro.scr> <work folder>" >&2
-    exit 2
-fi
-SCR=$(readlink -f "$1")
-EXE=$SCR
-PROBE=$(dirname "$SCR")/velkaro-preview-probe.exe
-WORK=$(mkdir -p "$2" && cd "$2" && pwd)
-
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/checks.sh"
 source "$HERE/wine_lib.sh"
+scr_arguments "<velkaro.scr> <work folder>" "$@"
 need_tools "wine64, xvfb, x11-utils, xdotool" wine wineserver winepath winedbg Xvfb xdotool xdpyinfo
 for file in "$SCR" "$PROBE"; do
     if [ ! -f "$file" ]; then

@@ -12,17 +12,10 @@
 # or Xorg cannot be run (it needs root).
 set -u
 
-if [ $# -lt 2 ]; then
-    echo "usage: $0 <velkaro.scr> <work folder>" >&2
-    exit 2
-fi
-SCR=$(readlink -f "$1")
-EXE=$SCR
-WORK=$(mkdir -p "$2" && cd "$2" && pwd)
-
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/checks.sh"
 source "$HERE/wine_lib.sh"
+scr_arguments "<velkaro.scr> <work folder>" "$@"
 need_tools "wine64, xserver-xorg-core, x11-xserver-utils, x11-utils, xdotool, imagemagick, python3" wine wineserver \
     winepath Xorg xrandr xdotool xdpyinfo import convert python3
 [ -f /usr/lib/xorg/modules/drivers/dummy_drv.so ] ||

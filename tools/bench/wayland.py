@@ -43,16 +43,6 @@ def ticks(pid):
     return int(fields[11]) + int(fields[12])
 
 
-def stop(child):
-    if child and child.poll() is None:
-        child.terminate()
-        try:
-            child.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            child.kill()
-            child.wait()
-
-
 def stop_pid(pid):
     try:
         os.kill(pid, 15)
@@ -175,8 +165,8 @@ class Sway:
             stop_pid(pid)
         if self.input:
             self.input.stdin.close()
-            stop(self.input)
-        stop(self.sway)
+            benchlib.stop(self.input)
+        benchlib.stop(self.sway)
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 

@@ -87,14 +87,8 @@ class Section:
             self.log('%s ran out of time (%s s)' % (os.path.basename(command[0]), timeout))
             return None
         finally:
-            if child.poll() is None:
-                child.terminate()
-                try:
-                    # Room for a screen run to end its program and server.
-                    child.wait(timeout=20)
-                except subprocess.TimeoutExpired:
-                    child.kill()
-                    child.wait()
+            # Room for a screen run to end its program and server.
+            stop(child, 20)
             if log:
                 out.close()
 
@@ -241,6 +235,17 @@ class Section:
             self.note('The Wine prefix could not be made (see %s).' % self.path('wineboot.log'))
             return None
         return env
+
+
+def stop(child, timeout=10):
+    """Ends a child process that still runs: asked first, then killed."""
+    if child and child.poll() is None:
+        child.terminate()
+        try:
+            child.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            child.kill()
+            child.wait()
 
 
 def which(program):
