@@ -49,8 +49,9 @@ Seen Motion(Track& track, const Mapping& m, double sx, double sy, uint64_t now, 
     if (track.warping) {
         bool landed = sx == track.warpX && sy == track.warpY;
         // Where the cursor is known to stand on the warp's target, anything
-        // else was queued before the warp, however late it comes.
-        bool stale = !landed && cursor.known && cursor.x == track.warpX && cursor.y == track.warpY;
+        // else was queued before the warp, if it comes within reason.
+        bool stale = !landed && cursor.known && cursor.x == track.warpX && cursor.y == track.warpY &&
+                     now < track.warpDeadline - WarpSettleMicros + WarpStaleMicros;
         if (landed || (!stale && now >= track.warpDeadline)) track.warping = false;
         if (landed || track.warping) return seen;
         // The warp never showed: count from where it was meant to put the cursor.

@@ -56,6 +56,11 @@ struct Seen {
 
 // How long motion is held back while our warp has not shown up.
 constexpr uint64_t WarpSettleMicros = 250000;
+// Past the settle time, motion away from the warp's target while the cursor
+// stands on it is still taken as queued before the warp, but only this long
+// after the warp: a system whose cursor never leaves the target must not
+// keep the hand from ending the program.
+constexpr uint64_t WarpStaleMicros = 1000000;
 
 // A motion event at device position (sx, sy), at time `now` (microseconds).
 Seen Motion(Track& track, const Mapping& mapping, double sx, double sy, uint64_t now, Cursor cursor = {});

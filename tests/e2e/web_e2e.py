@@ -367,6 +367,62 @@ def pointer_steps(driver, base):
         csp_refused(driver, "while it ran")
 
 
+def hand(driver, x, y, per_frame, frames_apart, count):
+    """count one-CSS-pixel moves to the right of (x, y), per_frame of them a
+    batch in one pointer event's coalesced events (as the browser hands a
+    fast mouse's steps to the page), a batch every frames_apart animation
+    frames; stops when the program ends. (running, milliseconds taken)."""
+    return driver.execute_async_script("""
+        const [x, y, perFrame, apart, count, done] = arguments;
+        const start = performance.now();
+        let sent = 0, frame = 0;
+        const move = i => new PointerEvent('pointermove', {clientX: x + i, clientY: y, pointerType: 'mouse',
+            isPrimary: true, bubbles: true, view: window});
+        function tick() {
+            const r = velkaroTest.run;
+            if (!r || r.ended || sent >= count) return done([!!r && !r.ended, performance.now() - start]);
+            if (frame++ % apart === 0) {
+                const batch = [];
+                while (batch.length < perFrame && sent < count) batch.push(move(++sent));
+                const last = {clientX: x + sent, clientY: y, pointerType: 'mouse', isPrimary: true,
+                    bubbles: true, view: window, coalescedEvents: batch};
+                document.elementFromPoint(x + sent, y).dispatchEvent(new PointerEvent('pointermove', last));
+            }
+            requestAnimationFrame(tick);
+        }
+        requestAnimationFrame(tick);""", x, y, per_frame, frames_apart, count)
+
+
+def hand_rates(driver, base):
+    """A fast hand ends it within a second: 8 one-CSS-pixel moves in every
+    frame (a 500 Hz mouse); a slow one does not: a one-CSS-pixel move every
+    third frame, 40 of them; then a jump ends it. At device-pixel ratios 1
+    and 1.5."""
+    for name, width, height, scale in (("ratio 1", 800, 600, 1), ("ratio 1.5", 960, 640, 1.5)):
+        for fast in (True, False):
+            open_page(driver, base, "", width, height, scale)
+            x, y = 100, height // 2
+            if not start_by_keyboard(driver, x, y):
+                continue
+            mouse_to(driver, x, y)  # the first motion only records the place
+            frames_later(driver, 3)
+            if fast:
+                running, ms = hand(driver, x, y, 8, 1, 480)
+                s = wait_for(driver, lambda s: not s["running"], seconds=1)
+                check(not running and ms < 1000 and "mouse" in s["status"],
+                      "%s: 8 one-CSS-pixel moves a frame end it within a second (%s after %.0f ms, %r)"
+                      % (name, "running" if running else "ended", ms, s["status"]))
+            else:
+                running, ms = hand(driver, x, y, 1, 3, 40)
+                running = running and frames_later(driver, 5)["running"]
+                if check(running, "%s: 40 one-CSS-pixel moves three frames apart leave it running (%.0f ms)"
+                         % (name, ms)):
+                    mouse_to(driver, x + 40 + 4, y)
+                    s = wait_for(driver, lambda s: not s["running"])
+                    check(not s["running"] and "mouse" in s["status"],
+                          "%s: then a jump of 4 CSS pixels ends it (%r)" % (name, s["status"]))
+
+
 def smaller_mode(driver, base):
     """A switch to 320x200: the program keeps the pixel it saw last, clamped
     into the new picture, as the other back ends warp the cursor there. A
@@ -654,6 +710,7 @@ def main():
         real_clock(driver, base, panel_tool, work)
         endings(driver, base)
         pointer_steps(driver, base)
+        hand_rates(driver, base)
         smaller_mode(driver, base)
         layout_between_steps(driver, base)
         focus_loss(driver, base)

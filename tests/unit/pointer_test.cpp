@@ -372,11 +372,37 @@ TEST(PointerRule, StaleMotionIsHeldBackUntilTheWarpLandsOrItsDeadline) {
     ASSERT_EQ(c.posted.size(), 2u);
     EXPECT_EQ(c.posted[1], std::make_pair(4, 3));
     // Where the back end says the cursor stands on the warp's target, motion
-    // elsewhere was queued before the warp, however late it comes.
+    // elsewhere was queued before the warp, and is held back past the settle
+    // time, but never for more than a second after the warp.
+    struct Case {
+        uint64_t after;  // microseconds since the warp
+        bool onTarget;   // the cursor stands on the warp's target
+        bool posted;     // the event at (10, 10) is counted: a jump to (4, 3)
+    };
+    const Case cases[] = {
+        {100000, false, false}, {100000, true, false},  {249999, true, false}, {250000, false, true},
+        {400000, true, false},  {999999, true, false},  {1000000, true, true}, {5000000, true, true},
+        {5000000, false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.after << " us after the warp, cursor on target " << k.onTarget);
+        Cursor1 d;
+        d.MoveTo(700, 500);
+        ASSERT_TRUE(d.Switch(320, 200, 800, 600));
+        d.now += k.after;
+        Cursor cursor = k.onTarget ? Cursor{true, double(d.screenX), double(d.screenY)} : Cursor{true, 10, 10};
+        Seen seen = Motion(d.track, d.mapping, 10, 10, d.now, cursor);
+        EXPECT_EQ(seen.moved, k.posted);
+        if (k.posted) {
+            EXPECT_TRUE(seen.jump);
+            EXPECT_EQ(std::make_pair(seen.x, seen.y), std::make_pair(4, 3));
+        }
+    }
+    // A stale event held back leaves the warp's landing to end the hold.
     Cursor1 d;
     d.MoveTo(700, 500);
     ASSERT_TRUE(d.Switch(320, 200, 800, 600));
-    d.now += 10 * pointer::WarpSettleMicros;
+    d.now += 400000;
     d.Event(700, 500, {true, double(d.screenX), double(d.screenY)});
     EXPECT_EQ(d.posted.size(), 1u);
     d.Event(d.screenX, d.screenY);  // lands
