@@ -9,7 +9,7 @@ static_assert(sizeof(PALETTEENTRY) == 4, "palette entries cross as four bytes");
 
 uint64_t bk_NowMicros() { return gdihost::NowMicros(); }
 void bk_PumpEvents() { gdihost::PumpEvents(); }
-void bk_Idle() { gdihost::Idle(); }
+void bk_WaitUntil(uint64_t deadline) { gdihost::WaitUntil(deadline); }
 void bk_ScreenSize(int* width, int* height) { gdihost::ScreenSize(width, height); }
 void bk_ShowWindow(bool visible) { gdihost::ShowWindow(visible); }
 void bk_ShowCursor(bool visible) { gdihost::ShowCursor(visible); }
@@ -39,8 +39,6 @@ HRESULT bk_Fault(Call) { return 0; }
 namespace gdihost {
 
 int RunProgram() { return WinMain(nullptr, nullptr, const_cast<char*>(""), SW_SHOWNORMAL); }
-void PostInput(unsigned message, uintptr_t wParam, intptr_t lParam) { win_PostInput(message, wParam, lParam); }
-void SetFocus(bool active) { win_SetFocus(active); }
 void ModalPump() { win_ModalPump(); }
 
 }  // namespace gdihost

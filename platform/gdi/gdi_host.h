@@ -20,7 +20,8 @@ bool Previewing();
 
 uint64_t NowMicros();
 void PumpEvents();
-void Idle();
+// Sleep until `deadline` (NowMicros) or until input comes.
+void WaitUntil(uint64_t deadline);
 void ScreenSize(int* width, int* height);
 void ShowWindow(bool visible);
 void ShowCursor(bool visible);
@@ -38,8 +39,6 @@ uint64_t FrameCount();
 // --- the bridge, into our window system -----------------------------------
 
 int RunProgram();
-void PostInput(unsigned message, uintptr_t wParam, intptr_t lParam);
-void SetFocus(bool active);
 void ModalPump();
 
 }  // namespace gdihost

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gdi_host.h"
+#include "input.h"
 #include "pointer.h"
 
 namespace gdihost {

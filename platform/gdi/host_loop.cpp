@@ -9,7 +9,6 @@ namespace gdihost {
 namespace {
 
 uint64_t Frames = 0;
-bool FlippedSinceIdle = false;
 
 void CALLBACK ModalTick(HWND, UINT, UINT_PTR, DWORD) { ModalPump(); }
 
@@ -24,10 +23,10 @@ void PumpEvents() {
     CheckHost();
 }
 
-void Idle() {
-    // Nothing to draw (the program is inactive): wait for input rather than spin.
-    if (!FlippedSinceIdle) MsgWaitForMultipleObjects(0, NULL, FALSE, 5, QS_ALLINPUT);
-    FlippedSinceIdle = false;
+void WaitUntil(uint64_t deadline) {
+    uint64_t now = Now();
+    if (deadline <= now) return;
+    MsgWaitForMultipleObjects(0, NULL, FALSE, DWORD((deadline - now + 999) / 1000), QS_ALLINPUT);
 }
 
 bool OpenDisplay() {
@@ -37,7 +36,6 @@ bool OpenDisplay() {
 
 void Flipped() {
     ++Frames;
-    FlippedSinceIdle = true;
     GdiFlush();
     Pace();
 }

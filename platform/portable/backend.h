@@ -3,17 +3,21 @@
 // GDI or web) is linked into each executable.
 #pragma once
 #include "damage.h"
+#include "input.h"
 #include "platform.h"
 
 // Monotonic time in microseconds since the back end started.
 uint64_t bk_NowMicros();
 
-// Turn pending system events into window messages (win_PostInput).
-// Called by PeekMessage before it looks at the queue; never blocks.
+// Hand pending system events to the layer (input.h). Called by
+// PeekMessage before it looks at the queue; never blocks.
 void bk_PumpEvents();
 
-// PeekMessage found nothing to return.
-void bk_Idle();
+// Sleep until `deadline` (bk_NowMicros) or until input comes, whichever is
+// first. A deadline not in the future returns at once. PeekMessage calls it
+// when it finds nothing: at once while the program draws, with the next
+// timer's time once it polls without drawing.
+void bk_WaitUntil(uint64_t deadline);
 
 // Size of the desktop, for GetSystemMetrics.
 void bk_ScreenSize(int* width, int* height);
@@ -50,14 +54,8 @@ void bk_MessageBox(const char* text, const char* caption);
 
 // --- provided by the window system to the back ends -----------------------
 
-// Post an input message to the program's top-level window, if one exists.
-void win_PostInput(UINT message, WPARAM wParam, LPARAM lParam);
-
 // The program's top-level window, or null.
 HWND win_MainWindow();
-
-// Send WM_ACTIVATE for a change of focus that the system reports.
-void win_SetFocus(bool active);
 
 // While a modal box is open: take pending events, then dispatch queued
 // timer, activation and other window messages, dropping keyboard and mouse

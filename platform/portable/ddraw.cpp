@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "queue.h"
 #include "damage.h"
 #include "ddraw_objects.h"
 
@@ -388,6 +389,7 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* source, LPRECT re
 }
 
 HRESULT Surface::Flip(IDirectDrawSurface* target, DWORD) {
+    win_Flipped();  // the program draws, whether or not this flip can be made
     if (HRESULT fault = bk_Fault(Call::Flip)) return fault;
     if (!back || (target && target != back)) return DDERR_NOTFLIPPABLE;
     if (locked || back->locked) return DDERR_SURFACEBUSY;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/gdi/gdi_host.h"
+#include "platform/portable/input.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void SetPreviewHost(void*) { Fake.preview = true; }
 bool Previewing() { return Fake.preview; }
 uint64_t NowMicros() { return Fake.now += 1000; }
 void PumpEvents() {}
-void Idle() {}
+void WaitUntil(uint64_t) {}
 void ScreenSize(int* width, int* height) {
     *width = Fake.clientWidth;
     *height = Fake.clientHeight;
@@ -52,7 +53,7 @@ bool SetMode(int width, int height) {
 }
 void Present(const uint8_t*, int, int, int, const uint8_t*, bool, const DamageRegion&) {}
 void Flipped() {
-    if (++Fake.frames == uint64_t(Fake.closeAfterFrames)) PostInput(0x0010 /* WM_CLOSE */, 0, 0);
+    if (++Fake.frames == uint64_t(Fake.closeAfterFrames)) in_Close();
 }
 void ShowMessage(const char* text, const char* caption) {
     std::fprintf(stderr, "box %s: %s\n", caption, text);
