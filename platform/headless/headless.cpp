@@ -51,6 +51,16 @@ std::vector<MessageBoxRecord> Boxes;
 std::vector<Wait> Waits;
 Screen Shown;
 
+HRESULT FaultOf(Call call) {
+    int n = ++Calls[static_cast<int>(call)];
+    for (const Fault& f : Faults)
+        if (f.call == call && f.at == n) return f.result;
+    return 0;
+}
+
+// Every call of the layer asks here, from the start.
+const bool FaultsHooked = (win_SetFaultHook(FaultOf), true);
+
 bool Due(const Trigger& t) {
     return t.kind == Trigger::AtMillis ? Now >= t.value * 1000 : FlipCount >= t.value;
 }
@@ -236,8 +246,9 @@ void CheckAgainstShown(const uint8_t* pixels, int pitch, int width, int height, 
 }  // namespace
 
 // Like a real screen, the copy changes only where the damage says.
-void bk_Present(const uint8_t* pixels, int pitch, int width, int height,
-                const PALETTEENTRY* palette, bool paletteChanged, const DamageRegion& damage) {
+void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const PaletteColour* colours,
+                bool paletteChanged, const DamageRegion& damage) {
+    auto palette = reinterpret_cast<const PALETTEENTRY*>(colours);
     ++Presents;
     if (!CaptureScreen && !CheckDamage) {
         ShownStale = true;
@@ -276,9 +287,3 @@ void bk_MessageBox(const char* text, const char* caption) {
     }
 }
 
-HRESULT bk_Fault(Call call) {
-    int n = ++Calls[static_cast<int>(call)];
-    for (const Fault& f : Faults)
-        if (f.call == call && f.at == n) return f.result;
-    return 0;
-}

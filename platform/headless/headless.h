@@ -10,6 +10,8 @@
 
 #include "../portable/backend.h"
 #include "../portable/ddraw_objects.h"
+#include "../portable/platform.h"
+#include "../portable/test_hooks.h"
 
 namespace headless {
 

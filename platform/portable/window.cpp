@@ -6,6 +6,7 @@
 
 #include "backend.h"
 #include "queue.h"
+#include "test_hooks.h"
 
 namespace {
 
@@ -330,7 +331,7 @@ LRESULT WINAPI DispatchMessage(const MSG* msg) {
 }
 
 UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc) {
-    if (!Lookup(window) || proc || bk_Fault(Call::SetTimer) != 0) return 0;
+    if (!Lookup(window) || proc || win_Fault(Call::SetTimer) != 0) return 0;
     // Windows raises periods below 10 ms to 10 ms.
     uint64_t period = static_cast<uint64_t>(elapse < 10 ? 10 : elapse) * 1000;
     Timer* slot = nullptr;

@@ -323,7 +323,7 @@ int bk_PitchFor(int width) {
     return width;
 }
 
-void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const PALETTEENTRY* palette,
+void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const PaletteColour* palette,
                 bool paletteChanged, const DamageRegion& damage) {
     if (!DisplayOpen || width != Picture.width || height != Picture.height) return;
     // A new palette comes with the whole picture as damage.
@@ -345,8 +345,4 @@ void bk_MessageBox(const char* text, const char* caption) {
     std::fflush(stderr);
     if (!VideoUp) return;
     SDL_ShowSimpleMessageBox(0, title.c_str(), message.c_str(), nullptr);
-}
-
-HRESULT bk_Fault(Call) {
-    return 0;
 }

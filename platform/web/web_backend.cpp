@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../portable/backend.h"
+#include "../portable/test_hooks.h"
 #include "cp1251.h"
 #include "keys.h"
 #include "modes.h"
@@ -107,12 +108,15 @@ void PointerSeenAt(double x, double y, double unit, int viewCount) {
     if (webinput::NewView(View, viewCount) || newUnit) in_PointerLayout(PointerMapping(), {true, x, y}, false);
 }
 
+// A page may ask for one step to fail, to show the fatal message.
+HRESULT FaultAsked(Call call) { return std::strcmp(CallName(call), FaultName) == 0 ? DDERR_GENERIC : 0; }
+
 bool Virtual() {
     if (VirtualFrame < 0) VirtualFrame = web_VirtualFrameMicros();
     return VirtualFrame > 0;
 }
 
-void SetColours(const PALETTEENTRY* palette) {
+void SetColours(const PaletteColour* palette) {
     if (palette)
         scaler::BuildLookup(reinterpret_cast<const uint8_t*>(palette), scaler::CanvasRgba, Colours);
     else
@@ -229,7 +233,7 @@ bool bk_SetMode(int width, int height) {
 
 int bk_PitchFor(int width) { return width; }
 
-void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const PALETTEENTRY* palette,
+void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const PaletteColour* palette,
                 bool paletteChanged, const DamageRegion& damage) {
     if (!DisplayOpen || width != PictureWidth || height != PictureHeight || Canvas.empty()) return;
     if (paletteChanged || !palette) SetColours(palette);
@@ -254,15 +258,11 @@ void bk_MessageBox(const char* text, const char* caption) {
         win_ModalPump();
 }
 
-HRESULT bk_Fault(Call call) {
-    // A page may ask for one step to fail, to show the fatal message.
-    return std::strcmp(CallName(call), FaultName) == 0 ? DDERR_GENERIC : 0;
-}
-
 int main() {
     StartMillis = web_Now();
     web_FaultName(FaultName, sizeof FaultName);
-    int code = WinMain(nullptr, nullptr, const_cast<char*>(""), SW_SHOWNORMAL);
+    if (FaultName[0]) win_SetFaultHook(FaultAsked);
+    int code = win_RunProgram();
     web_Ended(code);
     return code;
 }
