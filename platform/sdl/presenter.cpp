@@ -1,4 +1,4 @@
-// What both presenters share: when to redraw everything, and the palette
+// What every presenter shares: when to redraw everything, and the palette
 // lookup.
 #include "presenter.h"
 

@@ -112,19 +112,13 @@ void Show() {
     ScreenCurrent = Presenter->Show(Picture);
 }
 
-uint64_t Micros(Clock::time_point t) {
-    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(t - StartTime).count());
-}
-
-bool Unpaced() { return sdlpresent::PacingOff(); }
-
 // Shows the flipped picture and holds the flip as pacing says: a vsync
 // present is the display's clock while it waits.
 void ShowPaced() {
-    Clock::time_point start = Clock::now();
+    uint64_t start = bk_NowMicros();
     Show();
-    if (Unpaced()) return;
-    pacing::Step step = pacing::Flip(Pacing, Micros(start), Micros(Clock::now()));
+    if (sdlpresent::PacingOff()) return;
+    pacing::Step step = pacing::Flip(Pacing, start, bk_NowMicros());
     if (step.sleep) std::this_thread::sleep_until(StartTime + std::chrono::microseconds(step.until));
 }
 
