@@ -22,7 +22,7 @@ cmake -DVELKARO_RES_MODE=embed -DRES_DIR="$root/res" -DOUTPUT="$obj/embedded_res
     -P "$root/res/resources.cmake"
 
 sources=("$root"/shell/*.cpp "$root"/display/*.cpp "$root"/scene/*.cpp
-    "$root"/platform/portable/{window,ddraw,damage,system}.cpp
+    "$root"/platform/portable/{window,input,ddraw,damage,system}.cpp
     "$root"/platform/common/*.cpp
     "$root"/platform/web/{web_backend,web_input}.cpp
     "$obj/embedded_resources.cpp")

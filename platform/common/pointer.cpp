@@ -75,6 +75,18 @@ Seen Motion(Track& track, const Mapping& m, double sx, double sy, uint64_t now, 
     return {true, track.x, track.y, std::abs(track.x - x) > 1 || std::abs(track.y - y) > 1};
 }
 
+int Tap(Track& track, const Mapping& m, double sx, double sy, uint64_t now, Seen moves[2]) {
+    int n = 0;
+    Seen seen = Motion(track, m, sx, sy, now);
+    if (seen.moved) moves[n++] = seen;
+    if (seen.jump || !Valid(m)) return n;
+    // Then two pixels' worth and one unit more, towards the middle.
+    double away = 2.0 * m.place.w / m.width + m.unit;
+    seen = Motion(track, m, track.x < m.width / 2 ? sx + away : sx - away, sy, now);
+    if (seen.moved) moves[n++] = seen;
+    return n;
+}
+
 Warp NewPicture(Track& track, const Mapping& m, Cursor cursor, bool canWarp, uint64_t now) {
     track.warping = false;
     if (!track.known || !Valid(m)) return {false, 0, 0};

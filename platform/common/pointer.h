@@ -65,6 +65,10 @@ constexpr uint64_t WarpStaleMicros = 1000000;
 // A motion event at device position (sx, sy), at time `now` (microseconds).
 Seen Motion(Track& track, const Mapping& mapping, double sx, double sy, uint64_t now, Cursor cursor = {});
 
+// A tap on a touch screen ends the program as a jump of the mouse does:
+// the moves to post (at most two; the first motion only records a place).
+int Tap(Track& track, const Mapping& mapping, double sx, double sy, uint64_t now, Seen moves[2]);
+
 // Where the cursor must be warped to after a new picture, if anywhere.
 struct Warp {
     bool needed;

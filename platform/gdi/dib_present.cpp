@@ -5,6 +5,7 @@
 
 #include "dib_picture.h"
 #include "host.h"
+#include "modes.h"
 
 namespace gdihost {
 
@@ -85,8 +86,22 @@ void Relayout() {
     Picture.AttachBits(static_cast<uint8_t*>(bits));
 }
 
-bool SetMode(int width, int height) {
-    if (!Main) return false;
+
+
+}  // namespace gdihost
+
+// --- backend.h ----------------------------------------------------------
+
+using namespace gdihost;
+
+void bk_CloseDisplay() {}  // the window stays: a mode switch opens the display again at once
+
+bool bk_ModeOffered(int width, int height) { return modes::IsOffered(width, height); }
+
+int bk_PitchFor(int width) { return width; }
+
+bool bk_SetMode(int width, int height) {
+    if (!Main || !modes::IsOffered(width, height)) return false;
     Picture.SetPicture(width, height);
     Relayout();
     KeepCursor();
@@ -95,14 +110,12 @@ bool SetMode(int width, int height) {
     return true;
 }
 
-void Present(const uint8_t* pixels, int pitch, int width, int height, const uint8_t* palette,
-             bool paletteChanged, const DamageRegion& damage) {
+void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const PaletteColour* palette,
+                bool paletteChanged, const DamageRegion& damage) {
     if (!Main || width != Picture.Width() || height != Picture.Height() || !PictureReady()) return;
-    if (paletteChanged && Picture.SetPalette(palette))
+    if (paletteChanged && Picture.SetPalette(reinterpret_cast<const uint8_t*>(palette)))
         SetDIBColorTable(ScaledDC, 0, 256, reinterpret_cast<const RGBQUAD*>(Picture.Colours()));
     scaler::Rect blits[DamageRegion::Capacity];
     int n = Picture.Update(pixels, pitch, damage, blits);
     for (int i = 0; i < n; ++i) Blit(MainDC, blits[i]);
 }
-
-}  // namespace gdihost

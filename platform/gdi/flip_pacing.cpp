@@ -15,7 +15,7 @@ namespace gdihost {
 
 namespace {
 
-bool Unpaced = false;
+bool PacingOff = false;
 pacing::State Pacing;
 HANDLE FlipTimer = NULL;
 typedef HRESULT(WINAPI* DwmFlushProc)();
@@ -29,7 +29,7 @@ void StartPacing() {
     started = true;
     char value[8];
     DWORD n = GetEnvironmentVariableA("VELKARO_VSYNC", value, sizeof value);
-    Unpaced = pacing::Off(n > 0 && n < sizeof value ? value : nullptr);
+    PacingOff = pacing::Off(n > 0 && n < sizeof value ? value : nullptr);
     DEVMODEW mode = {};
     mode.dmSize = sizeof mode;
     int hertz = EnumDisplaySettingsW(NULL, ENUM_CURRENT_SETTINGS, &mode) ? int(mode.dmDisplayFrequency) : 0;
@@ -47,7 +47,7 @@ void StartPacing() {
 }
 
 void Pace() {
-    if (Unpaced) return;
+    if (PacingOff) return;
     uint64_t waitStart = Now(), now = waitStart;
     if (Pacing.clock && DwmFlushCall) {
         bool waited = SUCCEEDED(DwmFlushCall());

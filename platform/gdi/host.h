@@ -1,13 +1,13 @@
-// What the parts of the GDI host share, over the real windows.h: the clock,
-// the windows, the preview's host, the picture and the pacing. The bridge
-// sees none of it (gdi_host.h is its side).
+// The GDI back end of velkaro.scr: backend.h over the real windows.h and
+// GDI. What its files share: the clock, the windows, the preview's host,
+// the picture and the pacing.
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "gdi_host.h"
+#include "backend.h"
 #include "pointer.h"
 
 namespace gdihost {
@@ -18,7 +18,11 @@ void StartClock();
 
 // preview_host.cpp: /p, the window the preview lives in.
 extern HWND Host;
-// Previewing() is in gdi_host.h.
+// /p: show the picture in a child of this window, take no input, and end
+// when it or its process goes. Called before the program runs.
+void SetPreviewHost(void* window);
+// In /p nothing may ever show a message: a failure ends it quietly.
+bool Previewing();
 bool PreviewEnded();
 // The host went or asked the preview to end: end the program, once.
 void EndPreview();
@@ -54,5 +58,8 @@ pointer::Mapping PictureMapping();
 // flip_pacing.cpp
 void StartPacing();
 void Pace();
+
+// host_loop.cpp: frames flipped since start, for the statistics asked for on exit.
+uint64_t FrameCount();
 
 }  // namespace gdihost

@@ -21,9 +21,14 @@ uint64_t Now() {
     return ticks / freq * 1000000 + ticks % freq * 1000000 / freq;
 }
 
-uint64_t NowMicros() {
+
+}  // namespace gdihost
+
+// --- backend.h ----------------------------------------------------------
+
+using namespace gdihost;
+
+uint64_t bk_NowMicros() {
     StartClock();
     return Now();
 }
-
-}  // namespace gdihost

@@ -82,7 +82,16 @@ bool CreateWindows() {
     return true;
 }
 
-void ScreenSize(int* width, int* height) {
+
+
+
+}  // namespace gdihost
+
+// --- backend.h ----------------------------------------------------------
+
+using namespace gdihost;
+
+void bk_ScreenSize(int* width, int* height) {
     if (Previewing()) {
         RECT area = {0, 0, 0, 0};
         GetClientRect(Host, &area);
@@ -95,7 +104,7 @@ void ScreenSize(int* width, int* height) {
     *height = main.bottom - main.top;
 }
 
-void ShowWindow(bool visible) {
+void bk_ShowWindow(bool visible) {
     if (!visible && !Main) return;
     if (!CreateWindows()) return;
     if (visible) {
@@ -112,9 +121,7 @@ void ShowWindow(bool visible) {
     }
 }
 
-void ShowCursor(bool visible) {
+void bk_ShowCursor(bool visible) {
     WantCursor = visible;
     if (Main && !Previewing()) SetCursor(WantedCursor());
 }
-
-}  // namespace gdihost

@@ -30,7 +30,7 @@ void SetPreviewHost(void* window) {
 void EndPreview() {
     if (Ended) return;
     Ended = true;
-    PostInput(WM_CLOSE, 0, 0);
+    in_Close();
 }
 
 bool PreviewEnded() { return Ended; }

@@ -1,21 +1,13 @@
 // The window procedures: the program's window (or the preview) and the
 // other monitors' black windows. Keys and mouse become the program's input.
-#include "blank_mouse.h"
 #include "host.h"
+#include "keys.h"
 
 namespace gdihost {
 
 namespace {
 
-static_assert(MK_LBUTTON == 1 && MK_RBUTTON == 2 && MK_SHIFT == 4 && MK_CONTROL == 8 && MK_MBUTTON == 16,
-              "mouse key flags");
-
-pointer::Track Mouse;
-// The black windows share one track, in screen pixels from the virtual
-// screen's corner, so that moving from one onto another is a step too.
-pointer::Track BlankMouse;
-
-gdipointer::VirtualScreen WholeScreen() {
+scaler::Rect WholeScreen() {
     return {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
             GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
@@ -31,7 +23,7 @@ pointer::Cursor CursorIn(HWND window) {
 
 void KeepCursor() {
     if (Previewing() || !Main) return;
-    pointer::Warp warp = pointer::NewPicture(Mouse, PictureMapping(), CursorIn(Main), true, Now());
+    pointer::Warp warp = in_PointerLayout(PictureMapping(), CursorIn(Main), true);
     if (warp.needed) {
         POINT to = {warp.x, warp.y};
         ClientToScreen(Main, &to);
@@ -57,7 +49,7 @@ LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         }
         return 0;
     case WM_ACTIVATE:
-        if (!Previewing()) SetFocus(LOWORD(wParam) != WA_INACTIVE);
+        if (!Previewing()) in_Focus(LOWORD(wParam) != WA_INACTIVE);
         return 0;
     case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT) {
@@ -68,19 +60,29 @@ LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_MOUSEMOVE: {
         if (Previewing() || Modal) return 0;
         int sx = static_cast<short>(LOWORD(lParam)), sy = static_cast<short>(HIWORD(lParam));
+        unsigned buttons = (wParam & MK_LBUTTON ? keys::ButtonLeft : 0) | (wParam & MK_RBUTTON ? keys::ButtonRight : 0) |
+                           (wParam & MK_MBUTTON ? keys::ButtonMiddle : 0);
         // The cursor tells messages queued before our warp from those after.
-        pointer::Seen seen = pointer::Motion(Mouse, PictureMapping(), sx, sy, Now(), CursorIn(window));
-        if (seen.moved)
-            PostInput(WM_MOUSEMOVE, wParam & (MK_LBUTTON | MK_RBUTTON | MK_SHIFT | MK_CONTROL | MK_MBUTTON),
-                      MAKELPARAM(seen.x, seen.y));
+        in_PointerMoved(sx, sy, buttons, wParam & MK_SHIFT, wParam & MK_CONTROL, CursorIn(window));
         return 0;
     }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+        if (Previewing() || Modal) return 0;
+        in_Button(message <= WM_LBUTTONUP ? keys::ButtonLeft : message <= WM_RBUTTONUP ? keys::ButtonRight
+                                                                                       : keys::ButtonMiddle,
+                  message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN);
+        return 0;
     case WM_CLOSE:
         // The settings dialog closes the preview as it destroys it.
         if (Previewing())
             DestroyWindow(window);
         else
-            PostInput(WM_CLOSE, 0, 0);
+            in_Close();
         return 0;
     case WM_SYSCOMMAND:
         // Another screen saver must not start over this one.
@@ -122,11 +124,11 @@ LRESULT CALLBACK BlankProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         if (Modal) return 0;
         POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         ClientToScreen(window, &at);
-        if (gdipointer::BlankMotion(BlankMouse, WholeScreen(), at.x, at.y, Now())) PostInput(WM_CLOSE, 0, 0);
+        in_BlackOutputMotion(at.x, at.y, WholeScreen());
         return 0;
     }
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
-    case WM_CLOSE: PostInput(WM_CLOSE, 0, 0); return 0;
+    case WM_CLOSE: in_Close(); return 0;
     default:
         if (ForwardKey(message, wParam, lParam)) return 0;
         break;

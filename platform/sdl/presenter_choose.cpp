@@ -46,7 +46,7 @@ public:
     RendererFacts MakeRenderer(bool accelerated) override {
         DropRenderer();
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        // Unpaced, the renderer must not wait for vsync either; the hint
+        // With pacing off, the renderer must not wait for vsync either; the hint
         // alone would lose to an SDL_RENDER_VSYNC in the environment.
         const bool vsync = !PacingOff();
         SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, vsync ? "1" : "0", SDL_HINT_OVERRIDE);

@@ -70,7 +70,7 @@ public:
         return true;
     }
 
-    void SetPalette(const PALETTEENTRY* palette) override { BuildLookup(palette, nullptr, lookup_); }
+    void SetPalette(const PaletteColour* palette) override { BuildLookup(palette, nullptr, lookup_); }
 
     void Relayout(const Picture& picture) override {
         placed_ = false;

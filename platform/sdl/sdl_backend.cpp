@@ -34,14 +34,12 @@ bool WantCursor = true;
 SDL_Window* Host = nullptr;    // the window a host gave us, never ours to destroy
 SDL_Window* Window = nullptr;  // the window presented to: the host's or our own
 sdlpresent::Presenter* Presenter = nullptr;
-sdlpresent::Picture Picture;                // the picture as last presented; 0x0 before a mode
-pointer::Mapping MouseMapping{{0, 0, 0, 0}, 0, 0, 1.0};  // window coordinates, as events give them
-bool ScreenCurrent = true;  // the window shows everything presented
-bool HostEndSeen = false;   // the host's window went, and the program was told
+sdlpresent::Picture Picture;  // the picture as last presented; 0x0 before a mode
+bool ScreenCurrent = true;    // the window shows everything presented
+bool HostEndSeen = false;     // the host's window went, and the program was told
+bool MainFocused = false;     // the program's own window has the focus
 
 pacing::State Pacing;
-
-pointer::Track Mouse;
 
 bool StartVideo() {
     static bool tried = false;
@@ -87,12 +85,6 @@ bool StartVideo() {
     return true;
 }
 
-void UpdateRects() {
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(Window, &ww, &wh);
-    MouseMapping = {scaler::PictureRect(Picture.width, Picture.height, ww, wh), Picture.width, Picture.height, 1.0};
-}
-
 // Where SDL has the cursor: the position of the last motion it queued.
 pointer::Cursor CursorNow() {
     int cx = 0, cy = 0;
@@ -100,12 +92,16 @@ pointer::Cursor CursorNow() {
     return {true, double(cx), double(cy)};
 }
 
-// The cursor stays on its picture pixel when the picture's mapping changes.
-// A Wayland client cannot move the pointer: the next events count from
-// where it stands.
-void KeepCursor() {
+// The picture's place in the window, in window coordinates as events give
+// them; the cursor stays on its picture pixel when it changes. A Wayland
+// client cannot move the pointer: the next events count from where it stands.
+void NewLayout() {
     static const bool CanWarp = SDL_strcmp(SDL_GetCurrentVideoDriver(), "wayland") != 0;
-    pointer::Warp warp = pointer::NewPicture(Mouse, MouseMapping, CursorNow(), CanWarp, bk_NowMicros());
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(Window, &ww, &wh);
+    pointer::Mapping mapping{scaler::PictureRect(Picture.width, Picture.height, ww, wh), Picture.width,
+                             Picture.height, 1.0};
+    pointer::Warp warp = in_PointerLayout(mapping, CursorNow(), CanWarp);
     if (warp.needed) SDL_WarpMouseInWindow(Window, warp.x, warp.y);
 }
 
@@ -116,19 +112,13 @@ void Show() {
     ScreenCurrent = Presenter->Show(Picture);
 }
 
-uint64_t Micros(Clock::time_point t) {
-    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(t - StartTime).count());
-}
-
-bool Unpaced() { return sdlpresent::PacingOff(); }
-
 // Shows the flipped picture and holds the flip as pacing says: a vsync
 // present is the display's clock while it waits.
 void ShowPaced() {
-    Clock::time_point start = Clock::now();
+    uint64_t start = bk_NowMicros();
     Show();
-    if (Unpaced()) return;
-    pacing::Step step = pacing::Flip(Pacing, Micros(start), Micros(Clock::now()));
+    if (sdlpresent::PacingOff()) return;
+    pacing::Step step = pacing::Flip(Pacing, start, bk_NowMicros());
     if (step.sleep) std::this_thread::sleep_until(StartTime + std::chrono::microseconds(step.until));
 }
 
@@ -144,14 +134,12 @@ bool CreatePresenter() {
 
 void OnWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
-    case SDL_WINDOWEVENT_FOCUS_GAINED: win_SetFocus(true); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: win_SetFocus(false); break;
-    case SDL_WINDOWEVENT_CLOSE: win_PostInput(WM_CLOSE, 0, 0); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: MainFocused = true; break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: MainFocused = false; break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         if (Presenter && Picture.width > 0) {
             Presenter->Relayout(Picture);
-            UpdateRects();
-            KeepCursor();
+            NewLayout();
         }
         ScreenCurrent = false;
         break;
@@ -164,13 +152,9 @@ void OnWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void OnMotion(const SDL_MouseMotionEvent& event) {
-    pointer::Seen seen = pointer::Motion(Mouse, MouseMapping, event.x, event.y, bk_NowMicros(),
-                                         Mouse.warping ? CursorNow() : pointer::Cursor{});
-    if (!seen.moved) return;
     SDL_Keymod mods = SDL_GetModState();
-    win_PostInput(WM_MOUSEMOVE,
-                  keys::MouseKeyFlags(sdlkeys::ButtonsOf(event.state), mods & KMOD_SHIFT, mods & KMOD_CTRL),
-                  MAKELPARAM(seen.x, seen.y));
+    in_PointerMoved(event.x, event.y, sdlkeys::ButtonsOf(event.state), mods & KMOD_SHIFT, mods & KMOD_CTRL,
+                    CursorNow());
 }
 
 }  // namespace
@@ -183,29 +167,31 @@ uint64_t bk_NowMicros() {
 void bk_PumpEvents() {
     if (!VideoUp) return;
     bool closing = false;
+    bool focusSeen = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        bool jump = false;
-        if (otheroutputs::Handle(event, bk_NowMicros(), &jump)) {
-            // A jump on a black display ends it as one on the picture does.
-            if (jump && !closing) win_PostInput(WM_CLOSE, 0, 0);
-            closing = closing || jump;
-            continue;
-        }
+        if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                                              event.window.event == SDL_WINDOWEVENT_FOCUS_LOST))
+            focusSeen = true;
+        if (otheroutputs::Handle(event)) continue;
         switch (event.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const SDL_Keysym& key = event.key.keysym;
             unsigned vk = keys::VirtualKey(sdlkeys::KeyOf(key.scancode), sdlkeys::CharacterOf(key.sym));
-            if (!vk) break;
-            keys::KeyMessage m = keys::KeyEventMessage(event.type == SDL_KEYDOWN, event.key.repeat != 0, vk,
-                                                       sdlkeys::ModifiersOf(key.mod));
-            win_PostInput(m.message, vk, m.lParam);
+            in_Key(vk, event.type == SDL_KEYDOWN, event.key.repeat != 0, sdlkeys::ModifiersOf(key.mod));
             break;
         }
         case SDL_MOUSEMOTION: OnMotion(event.motion); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            in_Button(sdlkeys::ButtonsOf(SDL_BUTTON(event.button.button)), event.type == SDL_MOUSEBUTTONDOWN);
+            break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) closing = true;
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE && !closing) {
+                in_Close();
+                closing = true;
+            }
             OnWindowEvent(event.window);
             break;
         case SDL_RENDER_TARGETS_RESET:
@@ -215,23 +201,33 @@ void bk_PumpEvents() {
             break;
         case SDL_QUIT:
             // Also what SIGINT and SIGTERM become: end as the desktop's close does.
-            if (!closing) win_PostInput(WM_CLOSE, 0, 0);
+            if (!closing) in_Close();
             closing = true;
             break;
         default: break;
         }
     }
+    // Focus moving between our own windows is no change for the program.
+    if (focusSeen) in_Focus(MainFocused || otheroutputs::Focused());
     // A hang-up ends it as SIGTERM does, and so does the host's window going
     // away: there is nothing left to draw in.
     bool hostEnds = !HostEndSeen && hostwin::Gone();
     HostEndSeen = HostEndSeen || hostEnds;
     if (hostEnds && hostwin::GoneUnannounced())
         SDL_Log("the host window went away without its DestroyNotify; ending on a failed drawing");
-    if ((sdlsession::HangUpRequested() || hostEnds) && !closing) win_PostInput(WM_CLOSE, 0, 0);
+    if ((sdlsession::HangUpRequested() || hostEnds) && !closing) in_Close();
     if (DisplayOpen && !ScreenCurrent) Show();
 }
 
-void bk_Idle() {}
+void bk_WaitUntil(uint64_t deadline) {
+    uint64_t now = bk_NowMicros();
+    if (deadline <= now) return;
+    int ms = int((deadline - now + 999) / 1000);
+    if (VideoUp)
+        SDL_WaitEventTimeout(nullptr, ms);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 void bk_ScreenSize(int* width, int* height) {
     *width = 800;
@@ -312,8 +308,7 @@ bool bk_SetMode(int width, int height) {
     Picture.width = width;
     Picture.height = height;
     Picture.pixels.assign(size_t(width) * height, 0);
-    UpdateRects();
-    KeepCursor();
+    NewLayout();
     ScreenCurrent = false;
     return true;
 }
@@ -322,7 +317,7 @@ int bk_PitchFor(int width) {
     return width;
 }
 
-void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const PALETTEENTRY* palette,
+void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const PaletteColour* palette,
                 bool paletteChanged, const DamageRegion& damage) {
     if (!DisplayOpen || width != Picture.width || height != Picture.height) return;
     // A new palette comes with the whole picture as damage.
@@ -344,8 +339,4 @@ void bk_MessageBox(const char* text, const char* caption) {
     std::fflush(stderr);
     if (!VideoUp) return;
     SDL_ShowSimpleMessageBox(0, title.c_str(), message.c_str(), nullptr);
-}
-
-HRESULT bk_Fault(Call) {
-    return 0;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../portable/backend.h"
+#include "../portable/test_hooks.h"
 #include "cp1251.h"
 #include "keys.h"
 #include "modes.h"
@@ -58,7 +59,8 @@ EM_JS(void, web_ShowCursor, (int visible), { Module.host.showCursor(visible); })
 EM_JS(void, web_ShowStage, (int visible), { Module.host.showStage(visible); });
 EM_JS(void, web_Ended, (int code), { Module.host.ended(code); });
 EM_ASYNC_JS(void, web_WaitFrame, (), { await Module.host.waitFrame(); });
-EM_ASYNC_JS(void, web_Yield, (), { await Module.host.yieldTurn(); });
+// Gives the page its turn: until an event comes or `millis` pass.
+EM_ASYNC_JS(void, web_Wait, (double millis), { await Module.host.waitEvent(millis); });
 // Shows the box, or waits a little longer for it to close: 1 once closed.
 EM_ASYNC_JS(int, web_MessageBox, (const char* text, const char* caption), {
     return await Module.host.messageBox(text ? UTF8ToString(text) : null,
@@ -91,20 +93,30 @@ int PictureWidth, PictureHeight;
 scaler::Layout Layout;
 std::vector<uint32_t> Canvas;  // RGBA, as ImageData holds it
 uint32_t Colours[256];
-int IdleRun;  // empty polls since the last yield
 
 webinput::Page Page;
-webinput::Pointer Pointer;
+webinput::View View;
 double PointerUnit = 1;  // one CSS pixel in device pixels, as the last pointer event had it
 
 pointer::Mapping PointerMapping() { return {Layout.place, PictureWidth, PictureHeight, PointerUnit}; }
+
+// A pointer event's unit and view: a new one is first given to the layer
+// as where the pointer now stands.
+void PointerSeenAt(double x, double y, double unit, int viewCount) {
+    bool newUnit = unit != PointerUnit;
+    PointerUnit = unit;
+    if (webinput::NewView(View, viewCount) || newUnit) in_PointerLayout(PointerMapping(), {true, x, y}, false);
+}
+
+// A page may ask for one step to fail, to show the fatal message.
+HRESULT FaultAsked(Call call) { return std::strcmp(CallName(call), FaultName) == 0 ? DDERR_GENERIC : 0; }
 
 bool Virtual() {
     if (VirtualFrame < 0) VirtualFrame = web_VirtualFrameMicros();
     return VirtualFrame > 0;
 }
 
-void SetColours(const PALETTEENTRY* palette) {
+void SetColours(const PaletteColour* palette) {
     if (palette)
         scaler::BuildLookup(reinterpret_cast<const uint8_t*>(palette), scaler::CanvasRgba, Colours);
     else
@@ -132,7 +144,7 @@ void Relayout() {
     if (CanvasWidth <= 0 || CanvasHeight <= 0) return;
     Canvas.assign(size_t(CanvasWidth) * CanvasHeight, scaler::CanvasRgba.opaque);
     scaler::Relayout(Layout, PictureWidth, PictureHeight, CanvasWidth, CanvasHeight);
-    webinput::PointerNewPicture(Pointer, PointerMapping());
+    in_PointerLayout(PointerMapping(), {}, false);
     if (PictureWidth > 0) Convert(0, 0, PictureWidth, PictureHeight);
     Put({0, 0, CanvasWidth, CanvasHeight});
 }
@@ -140,11 +152,7 @@ void Relayout() {
 void OnKey(bool down, bool repeat, uint32_t character, const char* code) {
     unsigned vk;
     keys::KeyMessage m;
-    if (webinput::KeyEvent(Page, down, repeat, character, code, &vk, &m)) win_PostInput(m.message, vk, m.lParam);
-}
-
-void PostMouse(const pointer::Seen& seen, uintptr_t keys) {
-    win_PostInput(WM_MOUSEMOVE, keys, MAKELPARAM(seen.x, seen.y));
+    if (webinput::KeyEvent(Page, down, repeat, character, code, &vk, &m)) in_Key(vk, down, repeat, Page.mods);
 }
 
 }  // namespace
@@ -161,42 +169,37 @@ void bk_PumpEvents() {
         switch (kind) {
         case KeyDown:
         case KeyUp: OnKey(kind == KeyDown, f[Repeat] != 0, uint32_t(f[Key]), code); break;
-        case PointerMove: {
+        case PointerMove:
             if (!DisplayOpen || !(f[Unit] > 0)) break;
-            PointerUnit = f[Unit];
-            pointer::Seen seen = webinput::PointerMoved(Pointer, PointerMapping(), f[X], f[Y], int(f[ViewCount]));
-            if (seen.moved)
-                PostMouse(seen, keys::MouseKeyFlags(webinput::Buttons(unsigned(f[Buttons])), f[Shift] != 0,
-                                                    f[Ctrl] != 0));
+            PointerSeenAt(f[X], f[Y], f[Unit], int(f[ViewCount]));
+            in_PointerMoved(f[X], f[Y], webinput::Buttons(unsigned(f[Buttons])), f[Shift] != 0, f[Ctrl] != 0);
             break;
-        }
-        case Tap: {
+        case Tap:
             if (!DisplayOpen || !(f[Unit] > 0)) break;
-            PointerUnit = f[Unit];
-            pointer::Seen moves[2];
-            int n = webinput::TapMoves(Pointer, PointerMapping(), f[X], f[Y], int(f[ViewCount]), moves);
-            for (int i = 0; i < n; ++i) PostMouse(moves[i], 0);
+            PointerSeenAt(f[X], f[Y], f[Unit], int(f[ViewCount]));
+            in_PointerTap(f[X], f[Y]);
             break;
-        }
         case LayoutChanged:
             if (DisplayOpen) Relayout();
             break;
-        case Focus: win_SetFocus(webinput::FocusChanged(Page, f[On] != 0)); break;
-        case Visibility: win_SetFocus(webinput::VisibilityChanged(Page, f[On] != 0)); break;
-        case Close: win_PostInput(WM_CLOSE, 0, 0); break;
+        case Focus: in_Focus(webinput::FocusChanged(Page, f[On] != 0)); break;
+        case Visibility: in_Focus(webinput::VisibilityChanged(Page, f[On] != 0)); break;
+        case Close: in_Close(); break;
         default: break;
         }
     }
 }
 
-void bk_Idle() {
-    if (Virtual()) VirtualNow += 1;
-    // Drawing, the loop comes here once between flips; more means it only
-    // polls, and the page must get its turn.
-    if (++IdleRun > 1) {
-        IdleRun = 0;
-        web_Yield();
+void bk_WaitUntil(uint64_t deadline) {
+    uint64_t now = bk_NowMicros();
+    if (Virtual()) {
+        // The empty poll before a flip is part of its frame; a test's clock
+        // does not wait on the page.
+        VirtualNow += deadline > now ? deadline - now : 1;
+        if (deadline > now) web_Wait(0);
+        return;
     }
+    if (deadline > now) web_Wait((deadline - now) / 1000.0);
 }
 
 void bk_ScreenSize(int* width, int* height) {
@@ -230,7 +233,7 @@ bool bk_SetMode(int width, int height) {
 
 int bk_PitchFor(int width) { return width; }
 
-void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const PALETTEENTRY* palette,
+void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const PaletteColour* palette,
                 bool paletteChanged, const DamageRegion& damage) {
     if (!DisplayOpen || width != PictureWidth || height != PictureHeight || Canvas.empty()) return;
     if (paletteChanged || !palette) SetColours(palette);
@@ -243,7 +246,6 @@ void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const P
 }
 
 void bk_Flipped() {
-    IdleRun = 0;
     if (Virtual()) VirtualNow += uint64_t(VirtualFrame - 1);
     web_WaitFrame();
 }
@@ -256,15 +258,11 @@ void bk_MessageBox(const char* text, const char* caption) {
         win_ModalPump();
 }
 
-HRESULT bk_Fault(Call call) {
-    // A page may ask for one step to fail, to show the fatal message.
-    return std::strcmp(CallName(call), FaultName) == 0 ? DDERR_GENERIC : 0;
-}
-
 int main() {
     StartMillis = web_Now();
     web_FaultName(FaultName, sizeof FaultName);
-    int code = WinMain(nullptr, nullptr, const_cast<char*>(""), SW_SHOWNORMAL);
+    if (FaultName[0]) win_SetFaultHook(FaultAsked);
+    int code = win_RunProgram();
     web_Ended(code);
     return code;
 }

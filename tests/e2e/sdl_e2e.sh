@@ -184,13 +184,14 @@ if start_x 1200x700; then
         key 7
         alive && pass "key 7 on 1200x700: the switch to 1024x768 makes no mouse jump" ||
             fail "ended on the switch to 1024x768 at 1200x700"
+        # A nudge: one step at a time, slower than a frame.
         steps=()
-        for i in $(seq 150); do steps+=(mousemove_relative 1 0 sleep 0.005); done
-        for i in $(seq 100); do steps+=(mousemove_relative 0 1 sleep 0.005); done
-        for i in $(seq 50); do steps+=(mousemove_relative -- -1 0 sleep 0.005); done
+        for i in $(seq 30); do steps+=(mousemove_relative 1 0 sleep 0.05); done
+        for i in $(seq 20); do steps+=(mousemove_relative 0 1 sleep 0.05); done
+        for i in $(seq 10); do steps+=(mousemove_relative -- -1 0 sleep 0.05); done
         xdotool "${steps[@]}"
         sleep 0.5
-        alive && pass "300 one-pixel steps over 1024x768 on 1200x700 do not end it" ||
+        alive && pass "60 one-pixel steps 50 ms apart over 1024x768 on 1200x700 do not end it" ||
             fail "ended during one-pixel steps over 1024x768 on 1200x700"
         xdotool mousemove_relative 12 0
         wait_app 5

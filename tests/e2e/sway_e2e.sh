@@ -171,13 +171,13 @@ start_app() {
     return 1
 }
 
-# Moves the pointer by one pixel $2 times along ($1), pausing now and then
-# so the program sees each step.
+# Moves the pointer by one pixel $2 times along ($1), a nudge: one step at a
+# time, slower than a frame.
 steps() {
     local i
     for i in $(seq "$2"); do
         pointer move $1 || return 1
-        [ $((i % 10)) -eq 0 ] && sleep 0.05
+        sleep 0.05
     done
     return 0
 }
@@ -197,9 +197,9 @@ if start_app main; then
     key $KEY_B
     shot style1 HEADLESS-1 style 1 800 600 && pass "B: style 1 with the panel showing 800 600" ||
         fail "style 1 (see $WORK/style1.ppm)"
-    steps "1 0" 30 && steps "0 1" 30 && steps "-1 -1" 30 || fail "wl_input stopped answering"
+    steps "1 0" 10 && steps "0 1" 10 && steps "-1 -1" 10 || fail "wl_input stopped answering"
     sleep 0.3
-    alive && pass "90 one-pixel pointer steps do not end it" || fail "ended on one-pixel steps"
+    alive && pass "30 one-pixel pointer steps 50 ms apart do not end it" || fail "ended on one-pixel steps"
     key $KEY_1
     alive && pass "the switch to 320x200 makes no mouse jump" || fail "ended on the mode switch"
     shot mode1 HEADLESS-1 style 1 320 200 && pass "key 1: 320x200 at 4:3, panel shows 320 200" ||
@@ -273,9 +273,9 @@ pointer to 160 93 1280 800
 if start_app scaled; then
     shot scaled HEADLESS-1 start && pass "at 150 %: the start picture fills the 1920x1200 output" ||
         fail "at 150 %: start picture (see $WORK/scaled.ppm)"
-    steps "1 0" 40 && steps "0 1" 40
+    steps "1 0" 20 && steps "0 1" 20
     sleep 0.3
-    alive && pass "at 150 %: 80 one-pixel pointer steps do not end it" || fail "at 150 %: ended on one-pixel steps"
+    alive && pass "at 150 %: 40 one-pixel pointer steps 50 ms apart do not end it" || fail "at 150 %: ended on one-pixel steps"
     pointer move 30 0
     wait_app 5
     [ "$APP_RC" = 0 ] && pass "at 150 %: a pointer jump ends it with exit code 0" ||

@@ -233,7 +233,19 @@
                     else requestAnimationFrame(go);
                 });
             },
-            yieldTurn: () => new Promise(resolve => setTimeout(resolve, 4)),
+            // Idle, the program sleeps until input or its next timer.
+            waitEvent(millis) {
+                if (r.events.length) return Promise.resolve();
+                return new Promise(resolve => {
+                    const done = () => {
+                        clearTimeout(timer);
+                        r.wake = null;
+                        resolve();
+                    };
+                    const timer = setTimeout(done, millis);
+                    r.wake = done;
+                });
+            },
             messageBox(text, caption) {
                 if (text !== null) {
                     document.getElementById('box-caption').textContent = caption;
@@ -268,7 +280,13 @@
     async function start() {
         if (run) return;
         const r = { events: [], flips: 0, frameWaiter: null, stopAt: 1, parked: 0, parkWaiters: [], clicked: performance.now(),
-            firstPut: 0, firstFrame: 0, fullscreen: false, boxOpen: false };
+            firstPut: 0, firstFrame: 0, fullscreen: false, boxOpen: false, wake: null };
+        // An event wakes a program that sleeps while idle.
+        r.events.push = (...items) => {
+            const n = Array.prototype.push.apply(r.events, items);
+            if (r.wake) r.wake();
+            return n;
+        };
         run = r;
         velkaroTest.run = r;
         button.disabled = true;
