@@ -214,20 +214,20 @@ void bk_PumpEvents() {
             ScreenCurrent = false;
             break;
         case SDL_QUIT:
-            // Also what SIGINT and SIGTERM become: end as the desktop's close does.
+            // The desktop's close.
             if (!closing) win_PostInput(WM_CLOSE, 0, 0);
             closing = true;
             break;
         default: break;
         }
     }
-    // A hang-up ends it as SIGTERM does, and so does the host's window going
-    // away: there is nothing left to draw in.
+    // SIGTERM, SIGINT and SIGHUP end it as the desktop's close does, and so
+    // does the host's window going away: there is nothing left to draw in.
     bool hostEnds = !HostEndSeen && hostwin::Gone();
     HostEndSeen = HostEndSeen || hostEnds;
     if (hostEnds && hostwin::GoneUnannounced())
         SDL_Log("the host window went away without its DestroyNotify; ending on a failed drawing");
-    if ((sdlsession::HangUpRequested() || hostEnds) && !closing) win_PostInput(WM_CLOSE, 0, 0);
+    if ((sdlsession::EndRequested(Window) || hostEnds) && !closing) win_PostInput(WM_CLOSE, 0, 0);
     if (DisplayOpen && !ScreenCurrent) Show();
 }
 
@@ -346,6 +346,8 @@ void bk_MessageBox(const char* text, const char* caption) {
     SDL_ShowSimpleMessageBox(0, title.c_str(), message.c_str(), nullptr);
 }
 
-HRESULT bk_Fault(Call) {
-    return 0;
+HRESULT bk_Fault(Call call) {
+    // VELKARO_FAULT names one step to fail, for the tests of the fatal message.
+    static const char* fault = SDL_getenv("VELKARO_FAULT");
+    return fault && SDL_strcmp(fault, CallName(call)) == 0 ? DDERR_GENERIC : 0;
 }
