@@ -218,8 +218,13 @@ private:
             wl_callback_add_listener(frame_, &Listener, this);
         }
         if (fault_ && std::chrono::steady_clock::now() >= faultAt_) {
+            // Right after a request answered on this queue: the error comes
+            // with an event waiting there.
             std::fputs("velkaro: VELKARO_FAULT=WaylandRequest: a buffer scale of 0\n", stderr);
             std::fflush(stderr);
+            wl_display* display = link_->OnQueue(link_->Display());
+            wl_display_sync(display);
+            sdlwayland::Link::DropWrapper(display);
             wl_surface_set_buffer_scale(surface_, 0);
             fault_ = false;
         }
@@ -240,7 +245,7 @@ private:
     wl_surface* surface_;  // SDL's, seen through our queue
     bool paced_;           // a flip waits for the compositor's frame callback
     // A request the compositor refuses, two seconds in, for the tests of a
-    // connection that fails under the program.
+    // connection that fails under the program (VELKARO_FAULT=WaylandRequest).
     bool fault_;
     std::chrono::steady_clock::time_point faultAt_ = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     wp_viewport* viewport_ = nullptr;
