@@ -285,23 +285,29 @@ else
 fi
 (as_user swaymsg output HEADLESS-1 resolution 1280x800 scale 1) >/dev/null
 
-# --- signals, while it draws and while it is inactive ----------------------------
+# --- signals: while it draws, while it is inactive, while the compositor hangs ----
 # Inactive: another workspace in front, so it has lost the focus and gets no
-# frame callbacks. Each signal ends it within a second with 0.
+# frame callbacks. The compositor stopped (SIGSTOP) answers nothing: whatever
+# waits for it waits on. Each signal ends it within a second with 0.
 pointer to 640 400 1280 800
-for state in drawing inactive; do
+for state in drawing inactive hung; do
     for sig in TERM HUP; do
         if start_app "sig-$state-$sig"; then
-            if [ "$state" = inactive ]; then
+            case $state in
+            inactive)
                 (as_user swaymsg workspace 2) >/dev/null
                 sleep 0.5
                 (as_user swaymsg -t get_workspaces -r) | python3 -c '
 import json, sys
 sys.exit(0 if any(w["name"] == "2" and w["focused"] for w in json.load(sys.stdin)) else 1)' ||
-                    fail "$state: workspace 2 did not take the focus"
-            fi
+                    fail "$state: workspace 2 did not take the focus" ;;
+            hung)
+                kill -STOP "$SWAY_PID"
+                sleep 0.5 ;;
+            esac
             kill -"$sig" "$APP_PID"
             wait_app 1
+            [ "$state" = hung ] && kill -CONT "$SWAY_PID"
             [ "$APP_RC" = 0 ] && pass "SIG$sig while $state ends it within 1 s with 0" ||
                 fail "SIG$sig while $state: exit code $APP_RC (124: still running after 1 s)"
             (as_user swaymsg workspace 1) >/dev/null
