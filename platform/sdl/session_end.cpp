@@ -54,8 +54,12 @@ void OnEndSignal(int) {
 
 // SDL shows its message boxes from a child process (a forked X client, or
 // zenity); one left behind by a process that ended would stay on the screen
-// until someone clicks it.
+// until someone clicks it. Only the program's own children: theirs may be
+// meant to outlive them.
+pid_t Forking = 0;
+void BeforeFork() { Forking = getpid(); }
 void InChild() {
+    if (Forking != Self) return;
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != Self) _exit(0);
 }
@@ -97,20 +101,20 @@ void Watch(const char* videoDriver) {
     // SDL's own SIGINT and SIGTERM handlers only queue a quit event for its
     // next pump; ours also set the deadline. A signal ignored when the
     // process started (nohup) stays ignored.
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
         struct sigaction previous {};
-        if (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
+        if (sigaction(number, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
         struct sigaction action {};
         action.sa_handler = OnEndSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        sigaction(signal, &action, nullptr);
+        sigaction(number, &action, nullptr);
     }
     struct sigaction deadline {};
     deadline.sa_handler = OnDeadline;
     sigemptyset(&deadline.sa_mask);
     sigaction(SIGALRM, &deadline, nullptr);
-    pthread_atfork(nullptr, nullptr, InChild);
+    pthread_atfork(BeforeFork, nullptr, InChild);
     if (!videoDriver || std::strcmp(videoDriver, "x11") != 0) return;
     // SDL installs no handler of its own; the handler is the library's, for
     // every connection.
