@@ -169,10 +169,11 @@ if start_x 800x600; then
     # The fatal message: SDL shows its box from a child process and waits for
     # it, pumping nothing. A signal still ends the program within a second,
     # with the status of a display that could not be brought up, and the box
-    # goes with it.
+    # goes with it. The box is SDL's window named Velkaro without a class
+    # (the program's own, hidden by then, has one).
     box_windows() {
         local w
-        for w in $(xwininfo -root -tree 2>/dev/null | awk '/"Velkaro"/ {print $1}'); do
+        for w in $(xwininfo -root -tree 2>/dev/null | awk '/"Velkaro": \(\)/ {print $1}'); do
             xwininfo -id "$w" 2>/dev/null | grep -q IsViewable && echo "$w"
         done
     }

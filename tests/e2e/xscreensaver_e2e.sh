@@ -310,10 +310,11 @@ done
 
 # --- the fatal message up: the daemon's SIGTERM ends it, box and all ------------
 # SDL shows the box from a child process and waits for it, pumping nothing;
-# a box left behind would stay over whatever comes next.
+# a box left behind would stay over whatever comes next. The box is SDL's
+# window named Velkaro without a class.
 box_windows() {
     local w
-    for w in $(xwininfo -root -tree 2>/dev/null | awk '/"Velkaro"/ {print $1}'); do
+    for w in $(xwininfo -root -tree 2>/dev/null | awk '/"Velkaro": \(\)/ {print $1}'); do
         xwininfo -id "$w" 2>/dev/null | grep -q IsViewable && echo "$w"
     done
 }
