@@ -3,7 +3,9 @@
 # renderer, run by an ordinary user (sway refuses root; as root this creates
 # the user velkaro-e2e when missing). Screens read back with grim, keys typed
 # and the mouse moved by wl_input (a virtual keyboard and pointer of ours),
-# and swayidle starting the program as a screen saver. Skipped without sway.
+# signals in each state, a protocol error and the compositor killed, and
+# swayidle starting the program as a screen saver by the README's line.
+# Skipped without sway.
 #
 #   sway_e2e.sh <velkaro binary> <wl_input binary> <work folder>
 HERE=$(cd "$(dirname "$0")" && pwd)
