@@ -200,7 +200,7 @@ void bk_PumpEvents() {
             ScreenCurrent = false;
             break;
         case SDL_QUIT:
-            // Also what SIGINT and SIGTERM become: end as the desktop's close does.
+            // The desktop's close.
             if (!closing) in_Close();
             closing = true;
             break;
@@ -209,13 +209,13 @@ void bk_PumpEvents() {
     }
     // Focus moving between our own windows is no change for the program.
     if (focusSeen) in_Focus(MainFocused || otheroutputs::Focused());
-    // A hang-up ends it as SIGTERM does, and so does the host's window going
-    // away: there is nothing left to draw in.
+    // SIGTERM, SIGINT and SIGHUP end it as the desktop's close does, and so
+    // does the host's window going away: there is nothing left to draw in.
     bool hostEnds = !HostEndSeen && hostwin::Gone();
     HostEndSeen = HostEndSeen || hostEnds;
     if (hostEnds && hostwin::GoneUnannounced())
         SDL_Log("the host window went away without its DestroyNotify; ending on a failed drawing");
-    if ((sdlsession::HangUpRequested() || hostEnds) && !closing) in_Close();
+    if ((sdlsession::EndRequested(Window) || hostEnds) && !closing) in_Close();
     if (DisplayOpen && !ScreenCurrent) Show();
 }
 

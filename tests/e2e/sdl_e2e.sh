@@ -134,16 +134,45 @@ if start_x 800x600; then
         fi
     fi
 
-    # SDL reports SIGTERM as a quit request, which the window gets as WM_CLOSE;
-    # a hang-up (the terminal or the session closing) ends it the same way.
+    # SIGTERM and a hang-up (the terminal or the session closing) reach the
+    # window as WM_CLOSE.
     for sig in TERM HUP; do
         if start_x_app "sig$sig"; then
             kill -"$sig" "$APP_PID"
-            wait_app 5
-            [ "$APP_RC" = 0 ] && pass "SIG$sig closes the window: exit code 0" ||
-                fail "SIG$sig: exit code $APP_RC"
+            wait_app 1
+            [ "$APP_RC" = 0 ] && pass "SIG$sig closes the window within 1 s: exit code 0" ||
+                fail "SIG$sig: exit code $APP_RC (124: still running after 1 s)"
         else
             fail "no window for the SIG$sig run"
+        fi
+    done
+
+    # The fatal message: SDL shows its box from a child process and waits for
+    # it, pumping nothing. A signal still ends the program within a second,
+    # with the status of a display that could not be brought up, and the box
+    # goes with it. The box is SDL's window named Velkaro without a class
+    # (the program's own, hidden by then, has one).
+    box_windows() {
+        local w
+        for w in $(xwininfo -root -tree 2>/dev/null | awk '/"Velkaro": \(\)/ {print $1}'); do
+            xwininfo -id "$w" 2>/dev/null | grep -q IsViewable && echo "$w"
+        done
+    }
+    for sig in TERM HUP; do
+        (cd "$WORK/run" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 VELKARO_FAULT=CreateSurface "$BIN" \
+            >"$WORK/box$sig.out" 2>"$WORK/box$sig.err") &
+        APP_PID=$!
+        for i in $(seq 50); do [ -n "$(box_windows)" ] && break; sleep 0.1; done
+        if [ -n "$(box_windows)" ]; then
+            kill -"$sig" "$APP_PID"
+            wait_app 1
+            sleep 0.2
+            [ "$APP_RC" = 1 ] && [ -z "$(box_windows)" ] && grep -q 'could not be brought up' "$WORK/box$sig.err" &&
+                pass "SIG$sig with the fatal message box up ends it within 1 s with 1, the box gone" ||
+                fail "SIG$sig with the message box up: exit code $APP_RC (124: still running after 1 s), boxes: $(box_windows)"
+        else
+            fail "VELKARO_FAULT=CreateSurface showed no message box (stderr: $(head -c 300 "$WORK/box$sig.err"))"
+            wait_app 0
         fi
     done
     stop_x

@@ -3,7 +3,9 @@
 # renderer, run by an ordinary user (sway refuses root; as root this creates
 # the user velkaro-e2e when missing). Screens read back with grim, keys typed
 # and the mouse moved by wl_input (a virtual keyboard and pointer of ours),
-# and swayidle starting the program as a screen saver. Skipped without sway.
+# signals in each state, a protocol error and the compositor killed, and
+# swayidle starting the program as a screen saver by the README's line.
+# Skipped without sway.
 #
 #   sway_e2e.sh <velkaro binary> <wl_input binary> <work folder>
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -285,38 +287,111 @@ else
 fi
 (as_user swaymsg output HEADLESS-1 resolution 1280x800 scale 1) >/dev/null
 
-# --- swayidle: the screen saver of a Wayland desktop ---------------------------
-# The command the manual page gives, wrapped to keep its PIDs and exit codes.
+# --- signals: while it draws, while it is inactive, while the compositor hangs ----
+# Inactive: another workspace in front, so it has lost the focus and gets no
+# frame callbacks. The compositor stopped (SIGSTOP) answers nothing: whatever
+# waits for it waits on. Each signal ends it within a second with 0.
 pointer to 640 400 1280 800
-cat >"$SHARED/saver.sh" <<EOF
+for state in drawing inactive hung; do
+    for sig in TERM HUP; do
+        if start_app "sig-$state-$sig"; then
+            case $state in
+            inactive)
+                (as_user swaymsg workspace 2) >/dev/null
+                sleep 0.5
+                (as_user swaymsg -t get_workspaces -r) | python3 -c '
+import json, sys
+sys.exit(0 if any(w["name"] == "2" and w["focused"] for w in json.load(sys.stdin)) else 1)' ||
+                    fail "$state: workspace 2 did not take the focus" ;;
+            hung)
+                kill -STOP "$SWAY_PID"
+                sleep 0.5 ;;
+            esac
+            kill -"$sig" "$APP_PID"
+            wait_app 1
+            [ "$state" = hung ] && kill -CONT "$SWAY_PID"
+            [ "$APP_RC" = 0 ] && pass "SIG$sig while $state ends it within 1 s with 0" ||
+                fail "SIG$sig while $state: exit code $APP_RC (124: still running after 1 s)"
+            (as_user swaymsg workspace 1) >/dev/null
+        else
+            fail "no window for the SIG$sig run while $state"
+        fi
+    done
+done
+
+# --- a protocol error on the connection --------------------------------------------
+# The presenter's fault switch sends a request the compositor refuses, two
+# seconds in; the compositor answers with an error and closes the connection,
+# with frame events of the presenter's own queue still waiting.
+if start_app fault VELKARO_FAULT=WaylandRequest; then
+    for i in $(seq 50); do grep -q 'VELKARO_FAULT' "$WORK/fault.err" && break; sleep 0.1; done
+    if grep -q 'VELKARO_FAULT' "$WORK/fault.err"; then
+        wait_app 1
+        [ "$APP_RC" = 0 ] && grep -q 'connection to the Wayland display was lost' "$WORK/fault.err" &&
+            pass "a protocol error ends it within 1 s as a lost display does: a line, and 0" ||
+            fail "protocol error: exit code $APP_RC (124: still running after 1 s), stderr: $(tail -c 300 "$WORK/fault.err")"
+    else
+        fail "the fault switch sent nothing (stderr: $(tail -c 300 "$WORK/fault.err"))"
+    fi
+else
+    fail "no window for the protocol-error run"
+fi
+
+# --- swayidle: the screen saver of a Wayland desktop ---------------------------
+# The README's line, with 2 s for 300, and a later timeout (a lock, in the
+# README) that must still run while the program does. `velkaro` on its PATH
+# is a wrapper that keeps the program's PIDs and exit codes.
+pointer to 640 400 1280 800
+mkdir -p "$SHARED/wrap"
+cat >"$SHARED/wrap/velkaro" <<WRAP
+#!/bin/sh
 cd "$SHARED/run"
-SDL_VIDEODRIVER=wayland "$BIN" >>"$SHARED/run/saver.log" 2>&1 &
+"$BIN" >>"$SHARED/run/saver.log" 2>&1 &
 echo \$! >>"$SHARED/run/idle-pids"
 wait \$!
 echo \$? >>"$SHARED/run/saver-rc"
-EOF
-chmod 755 "$SHARED/saver.sh"
-(as_user swayidle -w timeout 2 "sh $SHARED/saver.sh" >"$WORK/swayidle.log" 2>&1) &
-IDLE_PID=$!
-saver_running() { [ "$(wc -l <"$SHARED/run/idle-pids" 2>/dev/null || echo 0)" -ge "$1" ] &&
-    kill -0 "$(tail -1 "$SHARED/run/idle-pids")" 2>/dev/null; }
-for i in $(seq 100); do saver_running 1 && break; sleep 0.1; done
-if saver_running 1; then
-    pass "swayidle starts it after 2 s without input"
-    sleep 1
-    shot idle1 HEADLESS-1 start && pass "swayidle: the start picture full screen" ||
-        fail "swayidle: picture (see $WORK/idle1.ppm)"
-    pointer move 1 0 && pointer move 40 0
-    for i in $(seq 50); do [ -s "$SHARED/run/saver-rc" ] && break; sleep 0.1; done
-    [ "$(head -1 "$SHARED/run/saver-rc" 2>/dev/null)" = 0 ] && pass "swayidle: input ends it with exit code 0" ||
-        fail "swayidle: exit code '$(cat "$SHARED/run/saver-rc" 2>/dev/null)' after input"
-    for i in $(seq 100); do saver_running 2 && break; sleep 0.1; done
-    saver_running 2 && pass "the next idle period starts it again" ||
-        fail "not started again after the next idle period ($(cat "$WORK/swayidle.log"))"
-    shot idle2 HEADLESS-1 start && pass "swayidle: the start picture again" ||
-        fail "swayidle: second picture (see $WORK/idle2.ppm)"
+WRAP
+chmod 755 "$SHARED/wrap" "$SHARED/wrap/velkaro"
+readme_line=$(grep -m1 '^ *exec swayidle ' "$HERE/../../README.md")
+eval "set -- ${readme_line#*exec }"
+idle_args=()
+for arg; do [ "$arg" = 300 ] && arg=2; idle_args+=("$arg"); done
+saver_count() { cat "$SHARED/run/idle-pids" 2>/dev/null | wc -l; }
+saver_running() { [ "$(saver_count)" -ge "$1" ] && kill -0 "$(tail -1 "$SHARED/run/idle-pids")" 2>/dev/null; }
+if [ "${idle_args[0]:-}" = swayidle ] && [ "${#idle_args[@]}" -gt 3 ]; then
+    note "the README's line: ${idle_args[*]}"
+    (as_user env PATH="$SHARED/wrap:/usr/bin:/bin" "${idle_args[@]}" timeout 5 "touch $SHARED/run/locked" \
+        >"$WORK/swayidle.log" 2>&1) &
+    IDLE_PID=$!
+    for i in $(seq 100); do saver_running 1 && break; sleep 0.1; done
+    if saver_running 1; then
+        pass "swayidle starts it after 2 s without input"
+        shot idle1 HEADLESS-1 start && pass "swayidle: the start picture full screen" ||
+            fail "swayidle: picture (see $WORK/idle1.ppm)"
+        for i in $(seq 60); do [ -e "$SHARED/run/locked" ] && break; sleep 0.1; done
+        [ -e "$SHARED/run/locked" ] && saver_running 1 &&
+            pass "the later timeout (5 s) runs its command while it runs" ||
+            fail "the later timeout did not run while it ran ($(cat "$WORK/swayidle.log"))"
+        # A nudge too small to end it is input for swayidle: the idle period
+        # that follows must not start a second one.
+        pointer move 1 0
+        sleep 3.5
+        [ "$(saver_count)" = 1 ] && saver_running 1 && pass "a nudge and another idle period: still one, the first" ||
+            fail "after a nudge and 3.5 s: $(saver_count) started ($(cat "$SHARED/run/saver.log" 2>/dev/null))"
+        pointer move 1 0 && pointer move 40 0
+        for i in $(seq 50); do [ -s "$SHARED/run/saver-rc" ] && break; sleep 0.1; done
+        [ "$(head -1 "$SHARED/run/saver-rc" 2>/dev/null)" = 0 ] && pass "swayidle: input ends it with exit code 0" ||
+            fail "swayidle: exit code '$(cat "$SHARED/run/saver-rc" 2>/dev/null)' after input"
+        for i in $(seq 100); do saver_running 2 && break; sleep 0.1; done
+        saver_running 2 && pass "the next idle period starts it again" ||
+            fail "not started again after the next idle period ($(cat "$WORK/swayidle.log"))"
+        shot idle2 HEADLESS-1 start && pass "swayidle: the start picture again" ||
+            fail "swayidle: second picture (see $WORK/idle2.ppm)"
+    else
+        fail "swayidle did not start it ($(cat "$WORK/swayidle.log") $(cat "$SHARED/run/saver.log" 2>/dev/null))"
+    fi
 else
-    fail "swayidle did not start it ($(cat "$WORK/swayidle.log") $(cat "$SHARED/run/saver.log" 2>/dev/null))"
+    fail "no swayidle line in the README ('$readme_line')"
 fi
 cp "$SHARED/run/saver.log" "$WORK/saver.log" 2>/dev/null
 stop_pid "$IDLE_PID"
@@ -328,11 +403,14 @@ pointer to 640 400 1280 800
 if start_app lost; then
     exec 7>&- 8<&-
     stop_pid "$INPUT_PID"
-    stop_pid "$SWAY_PID"
-    INPUT_PID= SWAY_PID=
-    wait_app 3
-    [ "$APP_RC" = 0 ] && pass "the compositor ending ends it within 3 s with exit code 0" ||
-        fail "compositor gone: exit code $APP_RC (124: still running after 3 s)"
+    INPUT_PID=
+    kill -KILL "$SWAY_PID"
+    wait "$SWAY_PID" 2>/dev/null
+    SWAY_PID=
+    wait_app 1
+    [ "$APP_RC" = 0 ] && grep -q 'connection to the Wayland display was lost' "$WORK/lost.err" &&
+        pass "the compositor killed ends it within 1 s as a lost display does: a line, and 0" ||
+        fail "compositor gone: exit code $APP_RC (124: still running after 1 s), stderr: $(tail -c 300 "$WORK/lost.err")"
 else
     fail "no window for the lost-compositor run"
 fi
