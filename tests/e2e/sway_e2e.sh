@@ -3,12 +3,14 @@
 # renderer, run by an ordinary user (sway refuses root; as root this creates
 # the user velkaro-e2e when missing). Screens read back with grim, keys typed
 # and the mouse moved by wl_input (a virtual keyboard and pointer of ours),
-# and swayidle starting the program as a screen saver. Skipped without sway.
+# and swayidle starting the program as a screen saver. The program as built
+# without the Wayland presenter (no wayland-protocols) runs through XWayland,
+# not on SDL's Wayland driver. Skipped without sway.
 #
-#   sway_e2e.sh <velkaro binary> <wl_input binary> <work folder>
+#   sway_e2e.sh <velkaro binary> <wl_input binary> <velkaro without the Wayland presenter> <work folder>
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/checks.sh"
-e2e_start 3 "<velkaro binary> <wl_input binary> <work folder>" "$@"
+e2e_start 4 "<velkaro binary> <wl_input binary> <velkaro without the Wayland presenter> <work folder>" "$@"
 CHECK="$HERE/sdl_shotcheck.py"
 TEST_USER=velkaro-e2e
 need_tools "sway" sway swaymsg
@@ -40,6 +42,7 @@ chmod 755 "$SHARED"
 mkdir -p "$SHARED/bin" "$SHARED/run" "$SHARED/shots" "$SHARED/xdg"
 cp "$1" "$SHARED/bin/velkaro"
 cp "$2" "$SHARED/bin/wl_input"
+cp "$3" "$SHARED/bin/velkaro-no-wayland"
 chmod -R a+rX "$SHARED/bin"
 chmod 777 "$SHARED/run" "$SHARED/shots"
 chmod 700 "$SHARED/xdg"
@@ -322,6 +325,42 @@ cp "$SHARED/run/saver.log" "$WORK/saver.log" 2>/dev/null
 stop_pid "$IDLE_PID"
 IDLE_PID=
 for pid in $(cat "$SHARED/run/idle-pids" 2>/dev/null); do stop_pid "$pid"; done
+
+# --- a build without the Wayland presenter: XWayland ---------------------------------
+# SDL's Wayland renderer would cost a core where XWayland costs a few percent.
+# sway's X display, from its own environment.
+(as_user swaymsg exec "echo \$DISPLAY >$SHARED/run/x-display") >/dev/null
+for i in $(seq 50); do
+    [ -s "$SHARED/run/x-display" ] && break
+    sleep 0.1
+done
+XDISPLAY=$(cat "$SHARED/run/x-display" 2>/dev/null)
+if [ -z "$XDISPLAY" ]; then
+    skip "sway runs no XWayland here: the build without the Wayland presenter is not tried"
+else
+    pointer to 640 400 1280 800
+    (cd "$SHARED/run" && as_user env DISPLAY="$XDISPLAY" VELKARO_PRESENTER_REPORT=1 "$SHARED/bin/velkaro-no-wayland" \
+        >"$WORK/xwayland.out" 2>"$WORK/xwayland.err") &
+    APP_PID=$!
+    for i in $(seq 100); do
+        (as_user swaymsg -t get_tree) 2>/dev/null | grep -q '"shell": "xwayland"' && break
+        alive || break
+        sleep 0.1
+    done
+    sleep 1
+    (as_user swaymsg -t get_tree) 2>/dev/null | grep -q '"shell": "xwayland"' && ! grep -q '"app_id": "velkaro"' \
+        <(as_user swaymsg -t get_tree 2>/dev/null) &&
+        pass "without the Wayland presenter its window is an XWayland one, with sway's X display $XDISPLAY" ||
+        fail "no XWayland window (stderr: $(head -c 300 "$WORK/xwayland.err"))"
+    grep -Eq "presenter (texture|surface) on x11 \(built without the Wayland presenter" "$WORK/xwayland.err" &&
+        pass "its report says: $(grep presenter "$WORK/xwayland.err")" ||
+        fail "presenter reported: $(cat "$WORK/xwayland.err")"
+    shot xwayland HEADLESS-1 start && pass "through XWayland the start picture fills the output" ||
+        fail "XWayland start picture (see $WORK/xwayland.ppm)"
+    key $KEY_ESC
+    wait_app 5
+    [ "$APP_RC" = 0 ] && pass "Esc ends it with exit code 0" || fail "Esc through XWayland: exit code $APP_RC"
+fi
 
 # --- the compositor goes away under it -------------------------------------------
 pointer to 640 400 1280 800
