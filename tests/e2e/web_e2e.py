@@ -612,15 +612,16 @@ def load_failures(driver, folder, work):
         open_page(driver, base, "", 800, 600, 1)
         for name, contents in (("a broken file, at load", None), ("a broken file, at Start", b"still not one"),
                                ("a module that does not instantiate", UNLINKABLE)):
+            before = state(driver)["status"] if contents else ""
             if contents:
                 with open(wasm, "wb") as f:
                     f.write(contents)
                 start(driver)
-            s = wait_for(driver, lambda s: "could not be" in s["status"] and s["startShown"])
+            s = wait_for(driver, lambda s: "could not be" in s["status"] and s["status"] != before and s["startShown"])
             page = driver.execute_script("""return [document.getElementById('start-button').disabled,
                 document.getElementById('stage').hidden, !!document.fullscreenElement]""")
-            check("could not be" in s["status"] and s["startShown"] and page == [False, True, False] and
-                  not s["running"], "%s: the start view says so and Start is back (%r, button disabled, stage "
+            check("could not be" in s["status"] and s["status"] != before and s["startShown"] and
+                  page == [False, True, False] and not s["running"], "%s: the start view says so and Start is back (%r, button disabled, stage "
                   "hidden, full screen: %s)" % (name, s["status"], page))
         shutil.copy(os.path.join(folder, "velkaro.wasm"), wasm)
         start(driver)

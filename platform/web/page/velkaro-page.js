@@ -25,14 +25,14 @@
     const context = canvas.getContext('2d', { alpha: false });
 
     // Compiled while the start view is read, so the button only instantiates.
-    // A module that failed to load or to start is fetched again (past the
-    // cache) by the next start.
+    // A module that failed to load or to start is fetched again by the next
+    // start, from the server: a revalidated copy may be the same bad one.
     let compiled = null;
     let loadFailed = false;
     let memory = null;
     function load() {
         if (!compiled) {
-            compiled = fetch('velkaro.wasm', { cache: loadFailed ? 'no-cache' : 'default' })
+            compiled = fetch('velkaro.wasm', { cache: loadFailed ? 'reload' : 'default' })
                 .then(r => { if (!r.ok) throw new Error('velkaro.wasm: HTTP ' + r.status); return r.arrayBuffer(); })
                 .then(bytes => WebAssembly.compile(bytes));
         }
