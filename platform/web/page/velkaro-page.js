@@ -316,10 +316,12 @@
             const settings = {
                 host: makeHost(r),
                 instantiateWasm(imports, receive) {
+                    // The program starts inside receive: what it throws there
+                    // ends this run.
                     WebAssembly.instantiate(module, imports).then(instance => {
                         r.memory = memory = imports.env.memory;
                         receive(instance);
-                    }, instantiateFailed);
+                    }, instantiateFailed).catch(e => { console.error(e); if (!r.ended) finish(r, -1); });
                     return {};
                 },
                 onAbort(what) { console.error('velkaro: ' + what); if (!r.ended) finish(r, -1); },
