@@ -43,10 +43,11 @@ done
 
 # Asyncify lets the flip wait for the browser's next frame; its saved stack
 # holds the deepest wait, a fatal message box under a mode switch. No eval:
-# the page's Content-Security-Policy allows none.
+# the page's Content-Security-Policy allows none. The memory is the page's,
+# so that the next start reuses it.
 emcc -O2 -fno-exceptions -fno-rtti "${objects[@]}" -o "$out/velkaro.js" \
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE -sEXPORT_NAME=createVelkaro \
-    -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576 \
+    -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sIMPORTED_MEMORY -sTOTAL_STACK=1048576 \
     -sFILESYSTEM=0 -sDYNAMIC_EXECUTION=0
 
 cp "$root"/platform/web/page/{index.html,velkaro-page.css,velkaro-page.js} \

@@ -78,6 +78,8 @@ Presenter* NewSurfacePresenter(SDL_Window* window, const SdlCalls& sdl = Sdl);
 // Buffers of its own on the window's Wayland surface; null elsewhere, and in
 // builds without Wayland.
 Presenter* NewWaylandPresenter(SDL_Window* window);
+// Whether this build has that presenter (wayland-protocols was found).
+bool WaylandPresenterBuilt();
 // Black all over a window with no presenter of its own, and the buffer that
 // made it let go of before the window goes; false where it cannot (other
 // than Wayland, or a build without it).

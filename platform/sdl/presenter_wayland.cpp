@@ -338,6 +338,8 @@ void ForgetBlack(SDL_Window* window) {
         }
 }
 
+bool WaylandPresenterBuilt() { return true; }
+
 Presenter* NewWaylandPresenter(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);

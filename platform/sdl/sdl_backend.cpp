@@ -47,9 +47,11 @@ bool StartVideo() {
     tried = true;
     const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
     // Where a Wayland session also runs XWayland SDL takes X11, but the
-    // program's own Wayland presenter costs less. A host's window is an X
-    // window, and SDL_VIDEODRIVER decides when set.
-    const bool wayland = (!chosen || !*chosen) && SDL_getenv("WAYLAND_DISPLAY") && !hostwin::Requested();
+    // program's own Wayland presenter costs less; without it SDL's renderer
+    // there costs more than XWayland. A host's window is an X window, and
+    // SDL_VIDEODRIVER decides when set.
+    const bool wayland = (!chosen || !*chosen) && SDL_getenv("WAYLAND_DISPLAY") && !hostwin::Requested() &&
+                         sdlpresent::WaylandPresenterBuilt();
     if (wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (!wayland) return false;

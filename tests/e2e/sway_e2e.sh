@@ -4,13 +4,14 @@
 # the user velkaro-e2e when missing). Screens read back with grim, keys typed
 # and the mouse moved by wl_input (a virtual keyboard and pointer of ours),
 # signals in each state, a protocol error and the compositor killed, and
-# swayidle starting the program as a screen saver by the README's line.
-# Skipped without sway.
+# swayidle starting the program as a screen saver by the README's line. The
+# program as built without the Wayland presenter (no wayland-protocols) runs
+# through XWayland, not on SDL's Wayland driver. Skipped without sway.
 #
-#   sway_e2e.sh <velkaro binary> <wl_input binary> <work folder>
+#   sway_e2e.sh <velkaro binary> <wl_input binary> <velkaro without the Wayland presenter> <work folder>
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/checks.sh"
-e2e_start 3 "<velkaro binary> <wl_input binary> <work folder>" "$@"
+e2e_start 4 "<velkaro binary> <wl_input binary> <velkaro without the Wayland presenter> <work folder>" "$@"
 CHECK="$HERE/sdl_shotcheck.py"
 TEST_USER=velkaro-e2e
 need_tools "sway" sway swaymsg
@@ -39,12 +40,13 @@ trap 'exit 130' INT TERM
 # whatever folder the build is in (CI's may be under /root).
 SHARED=$(mktemp -d /tmp/velkaro-sway.XXXXXX)
 chmod 755 "$SHARED"
-mkdir -p "$SHARED/bin" "$SHARED/run" "$SHARED/shots" "$SHARED/xdg"
+mkdir -p "$SHARED/bin" "$SHARED/run" "$SHARED/shots" "$SHARED/xdg" "$SHARED/xdg-x"
 cp "$1" "$SHARED/bin/velkaro"
 cp "$2" "$SHARED/bin/wl_input"
+cp "$3" "$SHARED/bin/velkaro-no-wayland"
 chmod -R a+rX "$SHARED/bin"
 chmod 777 "$SHARED/run" "$SHARED/shots"
-chmod 700 "$SHARED/xdg"
+chmod 700 "$SHARED/xdg" "$SHARED/xdg-x"
 BIN="$SHARED/bin/velkaro"
 
 if [ "$(id -u)" -eq 0 ]; then
@@ -52,16 +54,16 @@ if [ "$(id -u)" -eq 0 ]; then
         useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$TEST_USER" ||
             { fail "cannot create the user $TEST_USER"; exit 1; }
     fi
-    chown "$TEST_USER:" "$SHARED/xdg"
+    chown "$TEST_USER:" "$SHARED/xdg" "$SHARED/xdg-x"
     # setpriv execs, so a background job's PID is the program's own.
     as_user() {
         exec setpriv --reuid="$TEST_USER" --regid="$TEST_USER" --init-groups env -i PATH=/usr/bin:/bin \
-            HOME="$SHARED/run" USER="$TEST_USER" XDG_RUNTIME_DIR="$SHARED/xdg" \
+            HOME="$SHARED/run" USER="$TEST_USER" XDG_RUNTIME_DIR="$XDG" \
             ${WAYLAND_NAME:+WAYLAND_DISPLAY=$WAYLAND_NAME} ${SWAYSOCK:+SWAYSOCK=$SWAYSOCK} "$@"
     }
 else
     as_user() {
-        exec env -u DISPLAY -u WAYLAND_DISPLAY -u SWAYSOCK HOME="$SHARED/run" XDG_RUNTIME_DIR="$SHARED/xdg" \
+        exec env -u DISPLAY -u WAYLAND_DISPLAY -u SWAYSOCK HOME="$SHARED/run" XDG_RUNTIME_DIR="$XDG" \
             ${WAYLAND_NAME:+WAYLAND_DISPLAY=$WAYLAND_NAME} ${SWAYSOCK:+SWAYSOCK=$SWAYSOCK} "$@"
     }
 fi
@@ -73,20 +75,26 @@ default_border none
 focus_follows_mouse no
 CONF
 chmod 644 "$SHARED/sway.conf"
-WAYLAND_NAME=
-SWAYSOCK=
-(as_user env WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
-    sway -c "$SHARED/sway.conf" >"$WORK/sway.log" 2>&1) &
-SWAY_PID=$!
-# sway names its sockets in the runtime folder.
-for i in $(seq 100); do
-    WAYLAND_NAME=$(cd "$SHARED/xdg" && ls wayland-? 2>/dev/null | head -1)
-    SWAYSOCK=$(ls "$SHARED"/xdg/sway-ipc.*.sock 2>/dev/null | head -1)
-    [ -n "$WAYLAND_NAME" ] && [ -n "$SWAYSOCK" ] && (as_user swaymsg -t get_outputs >/dev/null 2>&1) && break
-    kill -0 "$SWAY_PID" 2>/dev/null || break
-    sleep 0.1
-done
-if [ -z "$SWAYSOCK" ] || ! (as_user swaymsg -t get_outputs >/dev/null 2>&1); then
+# Starts sway with its runtime folder XDG and its log in WORK/<name>.log;
+# sway names its sockets there.
+start_sway() {
+    local i
+    WAYLAND_NAME=
+    SWAYSOCK=
+    (as_user env WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+        sway -c "$SHARED/sway.conf" >"$WORK/$1.log" 2>&1) &
+    SWAY_PID=$!
+    for i in $(seq 100); do
+        WAYLAND_NAME=$(cd "$XDG" && ls wayland-? 2>/dev/null | head -1)
+        SWAYSOCK=$(ls "$XDG"/sway-ipc.*.sock 2>/dev/null | head -1)
+        [ -n "$WAYLAND_NAME" ] && [ -n "$SWAYSOCK" ] && (as_user swaymsg -t get_outputs >/dev/null 2>&1) && break
+        kill -0 "$SWAY_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -n "$SWAYSOCK" ] && (as_user swaymsg -t get_outputs >/dev/null 2>&1)
+}
+XDG=$SHARED/xdg
+if ! start_sway sway; then
     fail "sway did not start: $(tail -3 "$WORK/sway.log")"
     exit 1
 fi
@@ -413,6 +421,47 @@ if start_app lost; then
         fail "compositor gone: exit code $APP_RC (124: still running after 1 s), stderr: $(tail -c 300 "$WORK/lost.err")"
 else
     fail "no window for the lost-compositor run"
+fi
+
+# --- a build without the Wayland presenter: XWayland ---------------------------------
+# SDL's Wayland renderer would cost a core where XWayland costs a few
+# percent. In a sway of its own: the X server it starts stays with it, and
+# sway's own X display comes from a command it runs.
+XDG=$SHARED/xdg-x
+if ! start_sway sway-x; then
+    fail "a second sway did not start: $(tail -3 "$WORK/sway-x.log")"
+else
+    (as_user swaymsg exec "echo \$DISPLAY >$SHARED/run/x-display") >/dev/null
+    for i in $(seq 50); do
+        [ -s "$SHARED/run/x-display" ] && break
+        sleep 0.1
+    done
+    XDISPLAY=$(cat "$SHARED/run/x-display" 2>/dev/null)
+fi
+if [ -z "${XDISPLAY:-}" ]; then
+    skip "sway runs no XWayland here: the build without the Wayland presenter is not tried"
+else
+    (cd "$SHARED/run" && as_user env DISPLAY="$XDISPLAY" VELKARO_PRESENTER_REPORT=1 "$SHARED/bin/velkaro-no-wayland" \
+        >"$WORK/xwayland.out" 2>"$WORK/xwayland.err") &
+    APP_PID=$!
+    for i in $(seq 100); do
+        (as_user swaymsg -t get_tree) 2>/dev/null | grep -q '"shell": "xwayland"' && break
+        alive || break
+        sleep 0.1
+    done
+    sleep 1
+    tree=$(as_user swaymsg -t get_tree 2>/dev/null)
+    echo "$tree" | grep -q '"shell": "xwayland"' && ! echo "$tree" | grep -q '"app_id": "velkaro"' &&
+        pass "without the Wayland presenter its window is an XWayland one, on sway's X display $XDISPLAY" ||
+        fail "no XWayland window (stderr: $(head -c 300 "$WORK/xwayland.err"))"
+    grep -Eq "presenter (texture|surface) on x11 \(built without the Wayland presenter" "$WORK/xwayland.err" &&
+        pass "its report says: $(grep presenter "$WORK/xwayland.err")" ||
+        fail "presenter reported: $(cat "$WORK/xwayland.err")"
+    shot xwayland HEADLESS-1 start && pass "through XWayland the start picture fills the output" ||
+        fail "XWayland start picture (see $WORK/xwayland.ppm)"
+    alive && pass "it runs until ended" || fail "it ended by itself"
+    stop_pid "$APP_PID"
+    APP_PID=
 fi
 
 finish
