@@ -8,16 +8,49 @@
 #include <vector>
 
 #include "backend.h"
+#include "dib_picture.h"
+#include "pacing.h"
 #include "pointer.h"
 
 namespace gdihost {
+
+using DwmFlushProc = HRESULT(WINAPI*)();
+
+// The back end's state, all of it, by the file that keeps it.
+struct GdiBackend {
+    // host_clock.cpp
+    LARGE_INTEGER counterStart{}, counterFrequency{};
+    // preview_host.cpp: /p, the window the preview lives in, and its process
+    HWND host = NULL;
+    HANDLE hostProcess = NULL;
+    uint64_t nextHostCheck = 0;
+    bool ended = false;
+    // host_windows.cpp: the program's window and the other monitors' black ones
+    HWND main = NULL;
+    HDC mainDC = NULL;
+    std::vector<HWND> blanks;
+    bool wantCursor = true;
+    // host_loop.cpp
+    bool modal = false;  // a message box is up: input is its own
+    uint64_t frames = 0;
+    // dib_present.cpp: the picture scaled into a DIB section
+    gdipicture::DibPicture picture;
+    HDC scaledDC = NULL;
+    HBITMAP scaled = NULL;
+    HGDIOBJ scaledOld = NULL;
+    // flip_pacing.cpp
+    bool pacingOff = false;
+    pacing::State pacing;
+    HANDLE flipTimer = NULL;
+    DwmFlushProc dwmFlush = nullptr;
+};
+extern GdiBackend Gdi;
 
 // host_clock.cpp: microseconds since the program started.
 uint64_t Now();
 void StartClock();
 
-// preview_host.cpp: /p, the window the preview lives in.
-extern HWND Host;
+// preview_host.cpp
 // /p: show the picture in a child of this window, take no input, and end
 // when it or its process goes. Called before the program runs.
 void SetPreviewHost(void* window);
@@ -30,11 +63,6 @@ void EndPreview();
 void CheckHost();
 
 // host_windows.cpp
-extern HWND Main;
-extern HDC MainDC;
-extern std::vector<HWND> Blanks;
-extern bool WantCursor;
-extern bool Modal;  // a message box is up: input is its own
 HCURSOR WantedCursor();
 bool CreateWindows();
 

@@ -6,9 +6,10 @@ int WINAPI VelkaroMessageBox1251(HWND window, LPCSTR text, LPCSTR caption, UINT 
 
 namespace gdihost {
 
+GdiBackend Gdi;
+
 namespace {
 
-uint64_t Frames = 0;
 
 void CALLBACK ModalTick(HWND, UINT, UINT_PTR, DWORD) { win_ModalPump(); }
 
@@ -18,7 +19,7 @@ void CALLBACK ModalTick(HWND, UINT, UINT_PTR, DWORD) { win_ModalPump(); }
 
 
 
-uint64_t FrameCount() { return Frames; }
+uint64_t FrameCount() { return Gdi.frames; }
 
 
 }  // namespace gdihost
@@ -48,7 +49,7 @@ bool bk_OpenDisplay() {
 }
 
 void bk_Flipped() {
-    ++Frames;
+    ++Gdi.frames;
     GdiFlush();
     Pace();
 }
@@ -57,9 +58,9 @@ void bk_MessageBox(const char* text, const char* caption) {
     // The preview must never put a box over the settings dialog: without it
     // the program's failure path ends with 0 all the same.
     if (Previewing()) return;
-    Modal = true;
+    Gdi.modal = true;
     UINT_PTR tick = SetTimer(NULL, 0, 10, ModalTick);
     VelkaroMessageBox1251(NULL, text, caption, MB_OK | MB_SETFOREGROUND);
     if (tick) KillTimer(NULL, tick);
-    Modal = false;
+    Gdi.modal = false;
 }

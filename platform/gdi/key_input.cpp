@@ -9,7 +9,7 @@ bool Held(unsigned vk) { return GetKeyState(int(vk)) < 0; }
 }  // namespace
 
 bool ForwardKey(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (Modal) return false;
+    if (Gdi.modal) return false;
     gdikeys::ProgramKey key = gdikeys::TranslateKey(message, wParam, lParam, Held);
     if (!key.post) return false;
     in_Key(key.virtualKey, key.down, key.repeat, key.mods);

@@ -22,11 +22,11 @@ pointer::Cursor CursorIn(HWND window) {
 }  // namespace
 
 void KeepCursor() {
-    if (Previewing() || !Main) return;
-    pointer::Warp warp = in_PointerLayout(PictureMapping(), CursorIn(Main), true);
+    if (Previewing() || !Gdi.main) return;
+    pointer::Warp warp = in_PointerLayout(PictureMapping(), CursorIn(Gdi.main), true);
     if (warp.needed) {
         POINT to = {warp.x, warp.y};
-        ClientToScreen(Main, &to);
+        ClientToScreen(Gdi.main, &to);
         SetCursorPos(to.x, to.y);
     }
 }
@@ -42,7 +42,7 @@ LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     }
     case WM_ERASEBKGND: return 1;
     case WM_SIZE:
-        if (Main == window) {
+        if (Gdi.main == window) {
             Relayout();
             KeepCursor();
             InvalidateRect(window, NULL, FALSE);
@@ -58,7 +58,7 @@ LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         }
         break;
     case WM_MOUSEMOVE: {
-        if (Previewing() || Modal) return 0;
+        if (Previewing() || Gdi.modal) return 0;
         int sx = static_cast<short>(LOWORD(lParam)), sy = static_cast<short>(HIWORD(lParam));
         unsigned buttons = (wParam & MK_LBUTTON ? keys::ButtonLeft : 0) | (wParam & MK_RBUTTON ? keys::ButtonRight : 0) |
                            (wParam & MK_MBUTTON ? keys::ButtonMiddle : 0);
@@ -72,7 +72,7 @@ LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_RBUTTONUP:
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
-        if (Previewing() || Modal) return 0;
+        if (Previewing() || Gdi.modal) return 0;
         in_Button(message <= WM_LBUTTONUP ? keys::ButtonLeft : message <= WM_RBUTTONUP ? keys::ButtonRight
                                                                                        : keys::ButtonMiddle,
                   message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN);
@@ -90,9 +90,9 @@ LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         break;
     case WM_DESTROY:
         // Only the host's going destroys it before the process ends.
-        if (window == Main) {
-            Main = NULL;
-            MainDC = NULL;
+        if (window == Gdi.main) {
+            Gdi.main = NULL;
+            Gdi.mainDC = NULL;
             EndPreview();
         }
         return 0;
@@ -121,7 +121,7 @@ LRESULT CALLBACK BlankProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         SetCursor(WantedCursor());
         return TRUE;
     case WM_MOUSEMOVE: {
-        if (Modal) return 0;
+        if (Gdi.modal) return 0;
         POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         ClientToScreen(window, &at);
         in_BlackOutputMotion(at.x, at.y, WholeScreen());

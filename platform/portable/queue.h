@@ -7,8 +7,9 @@
 void win_PostInput(UINT message, WPARAM wParam, LPARAM lParam);
 
 // A WM_MOUSEMOVE made from pointer motion. A move still waiting at the end
-// of the queue is brought up to date instead of followed by another, so
-// the motion between two reads is one message, as on Windows.
+// of the queue, first queued less than a frame ago, is brought up to date
+// instead of followed by another, so the motion between two reads of a
+// drawing program is one message, as on Windows.
 void win_PostMotion(WPARAM wParam, LPARAM lParam);
 
 // Send WM_ACTIVATE for a change of focus that the system reports.

@@ -376,7 +376,9 @@ void win_PostInput(UINT message, WPARAM wParam, LPARAM lParam) {
 void win_PostMotion(WPARAM wParam, LPARAM lParam) {
     HWND window = win_MainWindow();
     if (!window) return;
-    if (QueueLength > 0 && MotionAtTail && Tail().hwnd == window) {
+    // Only motion within one frame's time merges: a program starved of the
+    // processor must not see a slow nudge's steps together as a jump.
+    if (QueueLength > 0 && MotionAtTail && Tail().hwnd == window && bk_NowMicros() < MotionSince + MotionHoldMicros) {
         Tail().wParam = wParam;
         Tail().lParam = lParam;
         Tail().time = GetTickCount();

@@ -115,6 +115,9 @@ void Watch(const char* videoDriver) {
     sigemptyset(&deadline.sa_mask);
     sigaction(SIGALRM, &deadline, nullptr);
     pthread_atfork(BeforeFork, nullptr, InChild);
+    // A write to a display server that went away must fail, not kill the
+    // process: the library's lost-display path then ends it with 0.
+    signal(SIGPIPE, SIG_IGN);
     if (!videoDriver || std::strcmp(videoDriver, "x11") != 0) return;
     // SDL installs no handler of its own; the handler is the library's, for
     // every connection.

@@ -28,8 +28,8 @@ LRESULT CALLBACK Recorder(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 // Runs a script on a shown window over an 800x600 picture at 1:1: "m x y"
-// moves the pointer, "k C" presses key C, "b" the left button, "r" reads
-// the queue until it is empty.
+// moves the pointer, "k C" presses key C, "b" the left button, "w N" lets
+// N microseconds pass, "r" reads the queue until it is empty.
 std::vector<std::string> RunScript(const std::vector<std::string>& script) {
     WNDCLASSEX wc{};
     wc.cbSize = sizeof wc;
@@ -49,6 +49,8 @@ std::vector<std::string> RunScript(const std::vector<std::string>& script) {
             in_Key(unsigned(step[2]), true, false, 0);
         } else if (step[0] == 'b') {
             in_Button(1, true);  // the left button
+        } else if (step[0] == 'w') {
+            bk_WaitUntil(bk_NowMicros() + std::stoull(step.substr(2)));
         } else {
             MSG m;
             while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
@@ -74,6 +76,12 @@ TEST(InputQueue, MotionBetweenReadsIsOneMessage) {
         {"a button between moves keeps its place, where the pointer was",
          {"m10 10", "b", "m11 10", "m12 10", "r"},
          {"move 10,10", "button 10,10", "move 12,10"}},
+        {"steps more than a frame apart, unread (a starved program): a move each",
+         {"m100 100", "w 20000", "m101 100", "w 20000", "m102 100", "r"},
+         {"move 100,100", "move 101,100", "move 102,100"}},
+        {"steps within a frame's time merge, later ones start a new move",
+         {"m100 100", "w 8000", "m101 100", "w 8000", "m102 100", "w 8000", "m103 100", "r"},
+         {"move 102,100", "move 103,100"}},
         {"motion back to where it was read last is still a message",
          {"m100 100", "r", "m101 100", "m100 100", "r"},
          {"move 100,100", "move 100,100"}},
