@@ -10,6 +10,7 @@
 
 #include "../portable/ddraw_objects.h"
 #include "../portable/queue.h"
+#include "../common/modes.h"
 
 namespace headless {
 namespace {
@@ -29,8 +30,12 @@ struct Fault {
 };
 
 int DesktopWidth = 800, DesktopHeight = 600;
-std::vector<std::pair<int, int>> Modes = {{320, 200}, {320, 240}, {400, 300}, {640, 400},
-                                          {640, 480}, {800, 600}, {1024, 768}};
+std::vector<std::pair<int, int>> OfferedModes() {
+    std::vector<std::pair<int, int>> all;
+    for (const modes::Size& m : modes::Offered) all.push_back({m.width, m.height});
+    return all;
+}
+std::vector<std::pair<int, int>> Modes = OfferedModes();
 int PitchPadding;
 uint64_t FrameMicros = 16667, IdleMicros = 1000, BoxMicros, LimitMicros = 600000000ull;
 bool DisplayAvailable = true;

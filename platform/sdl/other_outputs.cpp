@@ -25,11 +25,10 @@ Blank* Find(Uint32 windowId) {
 
 }  // namespace
 
-void Cover(SDL_Window* window) {
+void Cover(SDL_Window* window, sdlvideo::WindowSystem system) {
     // Only a Wayland window can be painted black here; elsewhere a window
     // made to find that out would flash on the other monitors.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || SDL_strcmp(driver, "wayland") != 0) return;
+    if (system != sdlvideo::WindowSystem::Wayland) return;
     int own = SDL_GetWindowDisplayIndex(window);
     int displays = SDL_GetNumVideoDisplays();
     SDL_Rect all{0, 0, 0, 0};

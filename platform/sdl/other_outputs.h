@@ -7,10 +7,12 @@
 
 #include <cstdint>
 
+#include "window_system.h"
+
 namespace otheroutputs {
 
 // Covers every display but `window`'s.
-void Cover(SDL_Window* window);
+void Cover(SDL_Window* window, sdlvideo::WindowSystem system);
 // Takes the events of those windows: true when `event` was one of theirs.
 // Their motion goes to the layer, which ends the program on a jump there.
 bool Handle(const SDL_Event& event);

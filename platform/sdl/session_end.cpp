@@ -96,7 +96,7 @@ void* WaylandDisplayOf(SDL_Window* window) {
 
 }  // namespace
 
-void Watch(const char* videoDriver) {
+void Watch(sdlvideo::WindowSystem system) {
     Self = getpid();
     // SDL's own SIGINT and SIGTERM handlers only queue a quit event for its
     // next pump; ours also set the deadline. A signal ignored when the
@@ -118,7 +118,7 @@ void Watch(const char* videoDriver) {
     // A write to a display server that went away must fail, not kill the
     // process: the library's lost-display path then ends it with 0.
     signal(SIGPIPE, SIG_IGN);
-    if (!videoDriver || std::strcmp(videoDriver, "x11") != 0) return;
+    if (system != sdlvideo::WindowSystem::X11) return;
     // SDL installs no handler of its own; the handler is the library's, for
     // every connection.
     using SetHandler = XIOErrorHandler (*)(XIOErrorHandler);

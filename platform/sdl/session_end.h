@@ -1,6 +1,7 @@
 // The desktop session ending under the program: SIGTERM, SIGINT, the
 // terminal's hang-up, and the connection to the display going away.
 #pragma once
+#include "window_system.h"
 
 struct SDL_Window;
 
@@ -10,7 +11,7 @@ namespace sdlsession {
 // that EndRequested reports; should the program not end within half a
 // second of one (a message box, a call blocked on the display), the process
 // ends by itself. A lost X connection ends the process on the spot.
-void Watch(const char* videoDriver);
+void Watch(sdlvideo::WindowSystem system);
 
 // Whether one of those signals arrived since the last call. Ends the process
 // as LostDisplay does once the connection to the window's Wayland display
