@@ -43,6 +43,7 @@ sdl_e2e.sh velkaro @
 cli_e2e.sh velkaro source @
 release_e2e.sh source @
 sdl_wm_e2e.sh velkaro velkaro-panel @
+sdl_rates_e2e.sh velkaro xmotion @
 xscreensaver_e2e.sh build @
 install_check.sh build source @
 wine_exe_check.sh velkaro.exe
@@ -50,6 +51,7 @@ wine_e2e.sh velkaro.exe @
 wine_scr_e2e.sh velkaro.scr @
 wine_scr_input_e2e.sh velkaro.scr @
 wine_scr_monitors_e2e.sh velkaro.scr @
+wine_scr_rates_e2e.sh velkaro.scr @ xmotion
 sway_e2e.sh velkaro wl_input @
 TABLE
 for script in "$HERE"/*_e2e.sh "$HERE"/*_check.sh; do
