@@ -26,3 +26,6 @@ set(PKG_CONFIG_EXECUTABLE ${VELKARO_CROSS_TRIPLET}-pkg-config CACHE FILEPATH "pk
 # libraries are the multiarch ones, so no -L is needed (Debian: qemu-user).
 find_program(VELKARO_QEMU qemu-aarch64 REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${VELKARO_QEMU})
+
+# cpack would name the build machine's architecture (dpkg --print-architecture).
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
