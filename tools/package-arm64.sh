@@ -39,19 +39,24 @@ version=$(sed -n 's/^project(velkaro VERSION \([0-9.]*\).*/\1/p' "$src/CMakeList
 
 # As release.sh gives them to the amd64 build, and nothing else of the
 # caller's: quoted for paths with spaces, as CMake hands them to a shell.
-unset CC CXX CPPFLAGS LDFLAGS
+unset CC CXX CPPFLAGS LDFLAGS PKG_CONFIG_PATH PKG_CONFIG_LIBDIR PKG_CONFIG_SYSROOT_DIR
 export CFLAGS="'-ffile-prefix-map=$work='" CXXFLAGS="'-ffile-prefix-map=$work='"
 
 build=$work/linux-arm64
 log=$work/linux-arm64.log
 rm -rf "$build" "$work/deb-arm64"
 mkdir -p "$work"
-cmake -S "$src" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/aarch64-linux-gnu.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKARO_TESTS=OFF -DVELKARO_TOOLS=OFF -DVELKARO_WAYLAND=ON >"$log"
+: >"$log"
+# Everything the tools say goes to the log; its end is shown when one fails.
+step() {
+    "$@" >>"$log" 2>&1 || { echo "package-arm64.sh: failed: $*; the end of $log:" >&2; tail -n 15 "$log" >&2; exit 1; }
+}
+step cmake -S "$src" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/aarch64-linux-gnu.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKARO_TESTS=OFF -DVELKARO_TOOLS=OFF -DVELKARO_WAYLAND=ON
 grep -q '^VELKARO_WAYLAND_PRESENTER:INTERNAL=ON$' "$build/CMakeCache.txt" ||
     { echo "package-arm64.sh: the arm64 build found no Wayland presenter's dependencies (see $log)" >&2; exit 1; }
-cmake --build "$build" -j2 >>"$log"
-(cd "$build" && cpack -G DEB -B "$work/deb-arm64") >>"$log"
+step cmake --build "$build" -j2
+(cd "$build" && step cpack -G DEB -B "$work/deb-arm64")
 deb=$work/deb-arm64/velkaro_${version}_arm64.deb
 [ -f "$deb" ] || { echo "package-arm64.sh: cpack made no $(basename "$deb") (see $log)" >&2; exit 1; }
 echo "$deb"
