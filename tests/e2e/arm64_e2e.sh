@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
 # The arm64 build (tools/build-arm64.sh) on this machine, under qemu-user:
 # its programs are arm64 ELF files, the program starts, the headless unit
-# and reliability suites pass, and velkaro-capture writes the same files,
+# and reliability suites hold the amd64 build's tests and pass, and
+# velkaro-capture writes the same files,
 # byte for byte, as the amd64 build's for the same arguments: the same
 # pictures at every mode and style, after long runs, at 125 Hz and 1 kHz.
 # Each part says how long it took.
 #
-#   arm64_e2e.sh <arm64 build folder> <amd64 velkaro-capture> <work folder>
+#   arm64_e2e.sh <arm64 build folder> <amd64 build folder> <work folder>
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/checks.sh"
-e2e_start 3 "<arm64 build folder> <amd64 velkaro-capture> <work folder>" "$@"
+e2e_start 3 "<arm64 build folder> <amd64 build folder> <work folder>" "$@"
 ARM=$(realpath -m "$1")
-HOST_CAPTURE=$(realpath -m "$2")
+AMD=$(realpath -m "$2")
+HOST_CAPTURE=$AMD/velkaro-capture
 need_tools "qemu-user, binutils, coreutils" qemu-aarch64 readelf sha256sum cmp
 for f in velkaro velkaro_unit velkaro_reliability velkaro-capture; do
     [ -x "$ARM/$f" ] || skip_script "no $ARM/$f: build it with tools/build-arm64.sh"
+    [ -x "$AMD/$f" ] || skip_script "no amd64 $AMD/$f to compare with"
 done
-[ -x "$HOST_CAPTURE" ] || skip_script "no amd64 velkaro-capture at $HOST_CAPTURE"
 
 RUN_PID=
 session_pids RUN_PID
@@ -50,6 +52,16 @@ fi
 
 # --- the headless suites ---------------------------------------------------------
 for suite in velkaro_unit velkaro_reliability; do
+    # None left out on arm64 (a part of the build not found there).
+    run "$WORK/$suite-amd64.list" "$AMD/$suite" --gtest_list_tests
+    run "$WORK/$suite-arm64.list" qemu-aarch64 "$ARM/$suite" --gtest_list_tests
+    count=$(grep -c '^  ' "$WORK/$suite-amd64.list")
+    if [ "$count" -gt 0 ] && cmp -s "$WORK/$suite-amd64.list" "$WORK/$suite-arm64.list"; then
+        pass "$suite: arm64 holds the $count tests of amd64"
+    else
+        fail "$suite: the arm64 tests are not amd64's: $(diff "$WORK/$suite-amd64.list" "$WORK/$suite-arm64.list" |
+            grep '^[<>]' | head -3 | tr '\n' ';')"
+    fi
     start=$(date +%s)
     if (cd "$WORK/run" && run "$WORK/$suite.txt" qemu-aarch64 "$ARM/$suite" --gtest_brief=1); then
         pass "$suite under qemu-aarch64: $(sed -n 's/^\[  PASSED  \] \(.*\)\.$/\1/p' "$WORK/$suite.txt") passed ($(seconds_since "$start") s)"
@@ -74,24 +86,26 @@ captures=(
     "gif|--mode 3 --fps 50 --key f0:b --key f0:b --key 700:b --frames 40-60/4 --png @/gif-%d.png --gif @/gif.gif"
     "long|--mode 4 --frames 108000 --png @/long.png"
 )
-mkdir -p "$WORK/amd64" "$WORK/arm64"
+mkdir -p "$WORK/amd64" "$WORK/arm64" "$WORK/log"
+# The files a capture wrote, sorted.
+outputs() { (cd "$WORK/$1" && printf '%s\n' "$2"[-.]*); }
 start=$(date +%s)
 for row in "${captures[@]}"; do
     name=${row%%|*} args=${row#*|}
     # shellcheck disable=SC2086  # the arguments are words
-    run "$WORK/amd64/$name.txt" "$HOST_CAPTURE" ${args//@/$WORK/amd64} ||
-        { fail "$name: the amd64 capture failed: $(head -3 "$WORK/amd64/$name.txt")"; continue; }
+    run "$WORK/log/amd64-$name.txt" "$HOST_CAPTURE" ${args//@/$WORK/amd64} ||
+        { fail "$name: the amd64 capture failed: $(head -3 "$WORK/log/amd64-$name.txt")"; continue; }
     # shellcheck disable=SC2086
-    run "$WORK/arm64/$name.txt" qemu-aarch64 "$ARM/velkaro-capture" ${args//@/$WORK/arm64} ||
-        { fail "$name: the arm64 capture failed: $(head -3 "$WORK/arm64/$name.txt")"; continue; }
-    files=$(cd "$WORK/amd64" && ls "$name"[-.]* | grep -v '\.txt$')
+    run "$WORK/log/arm64-$name.txt" qemu-aarch64 "$ARM/velkaro-capture" ${args//@/$WORK/arm64} ||
+        { fail "$name: the arm64 capture failed: $(head -3 "$WORK/log/arm64-$name.txt")"; continue; }
+    files=$(outputs amd64 "$name")
     differ=()
     for f in $files; do cmp -s "$WORK/amd64/$f" "$WORK/arm64/$f" || differ+=("$f"); done
     count=$(echo "$files" | wc -w)
     if [ ${#differ[@]} -gt 0 ]; then
         fail "$name: ${#differ[@]} of $count files differ between arm64 and amd64: ${differ[*]:0:5}"
-    elif [ "$(cd "$WORK/arm64" && ls "$name"[-.]* | grep -v '\.txt$')" != "$files" ]; then
-        fail "$name: the arm64 capture wrote other files: $(cd "$WORK/arm64" && ls "$name"[-.]* | tr '\n' ' ')"
+    elif [ "$(outputs arm64 "$name")" != "$files" ]; then
+        fail "$name: the arm64 capture wrote other files: $(outputs arm64 "$name" | tr '\n' ' ')"
     else
         pass "$name: arm64 and amd64 wrote the same bytes ($count files)"
     fi
@@ -100,10 +114,10 @@ pass "captures under qemu-aarch64 and natively: $(seconds_since "$start") s"
 
 # The comparison sees what it compares: the tour went through every mode,
 # and no two of its frames are the same picture.
-sizes=$(sed -n 's/.*, \([0-9]*x[0-9]*\)$/\1/p' "$WORK/amd64/tour.txt" | sort -u | tr '\n' ' ')
+sizes=$(sed -n 's/.*, \([0-9]*x[0-9]*\)$/\1/p' "$WORK/log/amd64-tour.txt" | sort -u | tr '\n' ' ')
 [ "$sizes" = "1024x768 320x200 320x240 400x300 640x400 640x480 800x600 " ] &&
     pass "the tour's frames are at each of the seven mode sizes" || fail "the tour's sizes: $sizes"
-tours=$(ls "$WORK/amd64"/tour-*.png 2>/dev/null | wc -l)
+tours=$(outputs amd64 tour | grep -c '\.png$')
 distinct=$(sha256sum "$WORK/amd64"/tour-*.png 2>/dev/null | awk '{print $1}' | sort -u | wc -l)
 [ "$tours" -eq 32 ] && [ "$distinct" -eq "$tours" ] && pass "the tour's $tours frames are $distinct different pictures" ||
     fail "the tour made $tours frames, $distinct different"
