@@ -4,7 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
-velkaro_install_deps g++ cmake make pkg-config libsdl2-dev
+# wayland-protocols for the Wayland presenter: without it, on Wayland the
+# program goes through XWayland.
+velkaro_install_deps g++ cmake make pkg-config libsdl2-dev libwayland-dev wayland-protocols
 cmake -S . -B build -DVELKARO_TESTS=OFF -DVELKARO_TOOLS=OFF >/dev/null
 cmake --build build -j2 --target velkaro
 exec ./build/velkaro

@@ -21,7 +21,7 @@ struct Mode {
 };
 const Mode Modes[] = {{320, 200}, {320, 240}, {400, 300}, {640, 400}, {640, 480}, {800, 600}, {1024, 768}};
 
-PALETTEENTRY Palette[256];
+PaletteColour Palette[256];
 
 std::vector<uint8_t> Picture(Mode m) {
     std::vector<uint8_t> pixels(static_cast<size_t>(m.width) * m.height);
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     setenv("VELKARO_VSYNC", "0", 1);  // measure the work, not the wait
     for (int i = 0; i < 256; ++i)
-        Palette[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i * 3), 0};
+        Palette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 3), 0};
     if (!bk_OpenDisplay()) {
         std::printf("SDL display unavailable: %s\n", SDL_GetError());
         return 0;

@@ -29,6 +29,11 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >"$work/configure.log" 2
 shopt -s nullglob
 mapfile -t sections < <(python3 "$root/tools/bench_report.py" --order "$root"/tools/bench/*.sh "$root"/tools/bench/*.py)
 if [ $# -gt 0 ]; then
+    # Only sections that exist: the report records the names run again.
+    for name in "$@"; do
+        [ -f "$root/tools/bench/$name.sh" ] || [ -f "$root/tools/bench/$name.py" ] ||
+            { log "no section $name in tools/bench (sections: ${sections[*]})"; exit 2; }
+    done
     sections=("$@")
 else
     rm -f "$work"/figures/*.json

@@ -22,7 +22,7 @@ cmake -DVELKARO_RES_MODE=embed -DRES_DIR="$root/res" -DOUTPUT="$obj/embedded_res
     -P "$root/res/resources.cmake"
 
 sources=("$root"/shell/*.cpp "$root"/display/*.cpp "$root"/scene/*.cpp
-    "$root"/platform/portable/{window,ddraw,damage,system}.cpp
+    "$root"/platform/portable/{window,input,ddraw,damage,system}.cpp
     "$root"/platform/common/*.cpp
     "$root"/platform/web/{web_backend,web_input}.cpp
     "$obj/embedded_resources.cpp")
@@ -43,10 +43,11 @@ done
 
 # Asyncify lets the flip wait for the browser's next frame; its saved stack
 # holds the deepest wait, a fatal message box under a mode switch. No eval:
-# the page's Content-Security-Policy allows none.
+# the page's Content-Security-Policy allows none. The memory is the page's,
+# so that the next start reuses it.
 emcc -O2 -fno-exceptions -fno-rtti "${objects[@]}" -o "$out/velkaro.js" \
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE -sEXPORT_NAME=createVelkaro \
-    -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576 \
+    -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sIMPORTED_MEMORY -sTOTAL_STACK=1048576 \
     -sFILESYSTEM=0 -sDYNAMIC_EXECUTION=0
 
 cp "$root"/platform/web/page/{index.html,velkaro-page.css,velkaro-page.js} \

@@ -31,7 +31,10 @@ void Step(double from, double to, double unit, int extent, int size, int* report
     bool jump = !oneUnit && std::fabs(moved) >= 2 - Slack;
     double t = Clamp(*at + moved, 0, Top(size));
     int r = int(std::floor(t));
-    if (!jump && (r > *reported + 1 || r < *reported - 1)) {
+    // Only a one-unit step is held to one pixel: a longer one is motion the
+    // system merged (Windows' queue, Wine's), whose fractions must add up as
+    // its steps' would have.
+    if (oneUnit && (r > *reported + 1 || r < *reported - 1)) {
         r = r > *reported ? *reported + 1 : *reported - 1;
         t = r + 0.5;
     }
@@ -49,8 +52,9 @@ Seen Motion(Track& track, const Mapping& m, double sx, double sy, uint64_t now, 
     if (track.warping) {
         bool landed = sx == track.warpX && sy == track.warpY;
         // Where the cursor is known to stand on the warp's target, anything
-        // else was queued before the warp, however late it comes.
-        bool stale = !landed && cursor.known && cursor.x == track.warpX && cursor.y == track.warpY;
+        // else was queued before the warp, if it comes within reason.
+        bool stale = !landed && cursor.known && cursor.x == track.warpX && cursor.y == track.warpY &&
+                     now < track.warpDeadline - WarpSettleMicros + WarpStaleMicros;
         if (landed || (!stale && now >= track.warpDeadline)) track.warping = false;
         if (landed || track.warping) return seen;
         // The warp never showed: count from where it was meant to put the cursor.
@@ -72,6 +76,18 @@ Seen Motion(Track& track, const Mapping& m, double sx, double sy, uint64_t now, 
     track.sy = sy;
     if (track.x == x && track.y == y) return seen;
     return {true, track.x, track.y, std::abs(track.x - x) > 1 || std::abs(track.y - y) > 1};
+}
+
+int Tap(Track& track, const Mapping& m, double sx, double sy, uint64_t now, Seen moves[2]) {
+    int n = 0;
+    Seen seen = Motion(track, m, sx, sy, now);
+    if (seen.moved) moves[n++] = seen;
+    if (seen.jump || !Valid(m)) return n;
+    // Then two pixels' worth and one unit more, towards the middle.
+    double away = 2.0 * m.place.w / m.width + m.unit;
+    seen = Motion(track, m, track.x < m.width / 2 ? sx + away : sx - away, sy, now);
+    if (seen.moved) moves[n++] = seen;
+    return n;
 }
 
 Warp NewPicture(Track& track, const Mapping& m, Cursor cursor, bool canWarp, uint64_t now) {

@@ -9,10 +9,12 @@
 // - a move covering two mode pixels' worth of screen or more on an axis
 //   moves it by two or more on that axis, as far as the picture reaches;
 // - the first event only records where the pointer is.
-// The reported position follows the pointer relatively: where one step
-// would cross more than one mode pixel, it moves one and the difference is
-// dropped, so a picture shown smaller than its mode feels like a slower
-// mouse, with the cursor hidden anyway.
+// The reported position follows the pointer relatively: where a one-unit
+// step would cross more than one mode pixel, it moves one and the
+// difference is dropped, so a picture shown smaller than its mode feels
+// like a slower mouse, with the cursor hidden anyway. A longer step that is
+// no jump keeps its fraction: the system merged it from steps that would
+// have added up.
 #pragma once
 #include <cstdint>
 
@@ -56,9 +58,18 @@ struct Seen {
 
 // How long motion is held back while our warp has not shown up.
 constexpr uint64_t WarpSettleMicros = 250000;
+// Past the settle time, motion away from the warp's target while the cursor
+// stands on it is still taken as queued before the warp, but only this long
+// after the warp: a system whose cursor never leaves the target must not
+// keep the hand from ending the program.
+constexpr uint64_t WarpStaleMicros = 1000000;
 
 // A motion event at device position (sx, sy), at time `now` (microseconds).
 Seen Motion(Track& track, const Mapping& mapping, double sx, double sy, uint64_t now, Cursor cursor = {});
+
+// A tap on a touch screen ends the program as a jump of the mouse does:
+// the moves to post (at most two; the first motion only records a place).
+int Tap(Track& track, const Mapping& mapping, double sx, double sy, uint64_t now, Seen moves[2]);
 
 // Where the cursor must be warped to after a new picture, if anywhere.
 struct Warp {

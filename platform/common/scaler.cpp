@@ -184,15 +184,6 @@ Rect Scale8(const Layout& layout, const uint8_t* picture, ptrdiff_t pitch, const
     return Scale<uint8_t>(layout, picture, pitch, nullptr, target, left, top, right, bottom);
 }
 
-void Fill32(const Target& target, const Rect& rect, uint32_t value) {
-    for (int y = rect.y; y < rect.y + rect.h; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target.pixels) +
-                                                    ptrdiff_t(y - target.originY) * target.pitch) +
-                        (rect.x - target.originX);
-        for (int x = 0; x < rect.w; ++x) row[x] = value;
-    }
-}
-
 void BuildLookup(const uint8_t* palette, const Format32& format, uint32_t lookup[256]) {
     for (int i = 0; i < 256; ++i) {
         const uint8_t* e = palette + 4 * i;

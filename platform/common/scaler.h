@@ -82,9 +82,6 @@ Rect Scale32(const Layout& layout, const uint8_t* picture, ptrdiff_t pitch, cons
 Rect Scale8(const Layout& layout, const uint8_t* picture, ptrdiff_t pitch, const Target& target, int left,
             int top, int right, int bottom);
 
-// Fills a screen rectangle of a 32-bit target with one value (the bars).
-void Fill32(const Target& target, const Rect& rect, uint32_t value);
-
 // Where red, green and blue lie in a 32-bit pixel, and the bits that make
 // it opaque.
 struct Format32 {

@@ -13,23 +13,13 @@
 
 namespace gdihost {
 
-namespace {
-
-bool Unpaced = false;
-pacing::State Pacing;
-HANDLE FlipTimer = NULL;
-typedef HRESULT(WINAPI* DwmFlushProc)();
-DwmFlushProc DwmFlushCall = nullptr;
-
-}  // namespace
-
 void StartPacing() {
     static bool started = false;
     if (started) return;
     started = true;
     char value[8];
     DWORD n = GetEnvironmentVariableA("VELKARO_VSYNC", value, sizeof value);
-    Unpaced = pacing::Off(n > 0 && n < sizeof value ? value : nullptr);
+    Gdi.pacingOff = pacing::Off(n > 0 && n < sizeof value ? value : nullptr);
     DEVMODEW mode = {};
     mode.dmSize = sizeof mode;
     int hertz = EnumDisplaySettingsW(NULL, ENUM_CURRENT_SETTINGS, &mode) ? int(mode.dmDisplayFrequency) : 0;
@@ -39,29 +29,29 @@ void StartPacing() {
             reinterpret_cast<EnabledProc>(reinterpret_cast<void*>(GetProcAddress(dwm, "DwmIsCompositionEnabled")));
         BOOL on = FALSE;
         if (enabled && SUCCEEDED(enabled(&on)) && on)
-            DwmFlushCall = reinterpret_cast<DwmFlushProc>(reinterpret_cast<void*>(GetProcAddress(dwm, "DwmFlush")));
+            Gdi.dwmFlush = reinterpret_cast<DwmFlushProc>(reinterpret_cast<void*>(GetProcAddress(dwm, "DwmFlush")));
     }
-    pacing::Start(Pacing, pacing::PeriodFor(hertz), DwmFlushCall != nullptr);
-    FlipTimer = CreateWaitableTimerExW(NULL, NULL, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
-    if (!FlipTimer) FlipTimer = CreateWaitableTimerW(NULL, TRUE, NULL);
+    pacing::Start(Gdi.pacing, pacing::PeriodFor(hertz), Gdi.dwmFlush != nullptr);
+    Gdi.flipTimer = CreateWaitableTimerExW(NULL, NULL, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+    if (!Gdi.flipTimer) Gdi.flipTimer = CreateWaitableTimerW(NULL, TRUE, NULL);
 }
 
 void Pace() {
-    if (Unpaced) return;
+    if (Gdi.pacingOff) return;
     uint64_t waitStart = Now(), now = waitStart;
-    if (Pacing.clock && DwmFlushCall) {
-        bool waited = SUCCEEDED(DwmFlushCall());
+    if (Gdi.pacing.clock && Gdi.dwmFlush) {
+        bool waited = SUCCEEDED(Gdi.dwmFlush());
         now = Now();
         // A failed DwmFlush held nothing.
         if (!waited) waitStart = now;
     }
-    pacing::Step step = pacing::Flip(Pacing, waitStart, now);
+    pacing::Step step = pacing::Flip(Gdi.pacing, waitStart, now);
     if (step.clockAccepted || !step.sleep) return;
     LARGE_INTEGER due;
     due.QuadPart = gdipacing::RelativeDueTime(now, step.until);
     if (due.QuadPart == 0) return;
-    if (FlipTimer && SetWaitableTimer(FlipTimer, &due, 0, NULL, NULL, FALSE))
-        WaitForSingleObject(FlipTimer, INFINITE);
+    if (Gdi.flipTimer && SetWaitableTimer(Gdi.flipTimer, &due, 0, NULL, NULL, FALSE))
+        WaitForSingleObject(Gdi.flipTimer, INFINITE);
     else
         Sleep(DWORD((step.until - now) / 1000));
 }

@@ -1,24 +1,61 @@
-// What the parts of the GDI host share, over the real windows.h: the clock,
-// the windows, the preview's host, the picture and the pacing. The bridge
-// sees none of it (gdi_host.h is its side).
+// The GDI back end of velkaro.scr: backend.h over the real windows.h and
+// GDI. What its files share: the clock, the windows, the preview's host,
+// the picture and the pacing.
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "gdi_host.h"
+#include "backend.h"
+#include "dib_picture.h"
+#include "pacing.h"
 #include "pointer.h"
 
 namespace gdihost {
+
+using DwmFlushProc = HRESULT(WINAPI*)();
+
+// The back end's state, all of it, by the file that keeps it.
+struct GdiBackend {
+    // host_clock.cpp
+    LARGE_INTEGER counterStart{}, counterFrequency{};
+    // preview_host.cpp: /p, the window the preview lives in, and its process
+    HWND host = NULL;
+    HANDLE hostProcess = NULL;
+    uint64_t nextHostCheck = 0;
+    bool ended = false;
+    // host_windows.cpp: the program's window and the other monitors' black ones
+    HWND main = NULL;
+    HDC mainDC = NULL;
+    std::vector<HWND> blanks;
+    bool wantCursor = true;
+    // host_loop.cpp
+    bool modal = false;  // a message box is up: input is its own
+    uint64_t frames = 0;
+    // dib_present.cpp: the picture scaled into a DIB section
+    gdipicture::DibPicture picture;
+    HDC scaledDC = NULL;
+    HBITMAP scaled = NULL;
+    HGDIOBJ scaledOld = NULL;
+    // flip_pacing.cpp
+    bool pacingOff = false;
+    pacing::State pacing;
+    HANDLE flipTimer = NULL;
+    DwmFlushProc dwmFlush = nullptr;
+};
+extern GdiBackend Gdi;
 
 // host_clock.cpp: microseconds since the program started.
 uint64_t Now();
 void StartClock();
 
-// preview_host.cpp: /p, the window the preview lives in.
-extern HWND Host;
-// Previewing() is in gdi_host.h.
+// preview_host.cpp
+// /p: show the picture in a child of this window, take no input, and end
+// when it or its process goes. Called before the program runs.
+void SetPreviewHost(void* window);
+// In /p nothing may ever show a message: a failure ends it quietly.
+bool Previewing();
 bool PreviewEnded();
 // The host went or asked the preview to end: end the program, once.
 void EndPreview();
@@ -26,11 +63,6 @@ void EndPreview();
 void CheckHost();
 
 // host_windows.cpp
-extern HWND Main;
-extern HDC MainDC;
-extern std::vector<HWND> Blanks;
-extern bool WantCursor;
-extern bool Modal;  // a message box is up: input is its own
 HCURSOR WantedCursor();
 bool CreateWindows();
 
@@ -54,5 +86,8 @@ pointer::Mapping PictureMapping();
 // flip_pacing.cpp
 void StartPacing();
 void Pace();
+
+// host_loop.cpp: frames flipped since start, for the statistics asked for on exit.
+uint64_t FrameCount();
 
 }  // namespace gdihost

@@ -3,27 +3,28 @@
 
 namespace gdihost {
 
-namespace {
-LARGE_INTEGER CounterStart, CounterFrequency;
-}  // namespace
-
 void StartClock() {
-    if (CounterFrequency.QuadPart != 0) return;
-    QueryPerformanceFrequency(&CounterFrequency);
-    QueryPerformanceCounter(&CounterStart);
+    if (Gdi.counterFrequency.QuadPart != 0) return;
+    QueryPerformanceFrequency(&Gdi.counterFrequency);
+    QueryPerformanceCounter(&Gdi.counterStart);
 }
 
 uint64_t Now() {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    uint64_t ticks = uint64_t(now.QuadPart - CounterStart.QuadPart);
-    uint64_t freq = uint64_t(CounterFrequency.QuadPart);
+    uint64_t ticks = uint64_t(now.QuadPart - Gdi.counterStart.QuadPart);
+    uint64_t freq = uint64_t(Gdi.counterFrequency.QuadPart);
     return ticks / freq * 1000000 + ticks % freq * 1000000 / freq;
 }
 
-uint64_t NowMicros() {
+
+}  // namespace gdihost
+
+// --- backend.h ----------------------------------------------------------
+
+using namespace gdihost;
+
+uint64_t bk_NowMicros() {
     StartClock();
     return Now();
 }
-
-}  // namespace gdihost

@@ -1,21 +1,34 @@
-// The host's side of the program's loop: messages, idling, bringing the
-// display up, flips and the one message box.
+// The program's loop: messages, idling, bringing the display up, flips and
+// the one message box.
 #include "host.h"
 
 int WINAPI VelkaroMessageBox1251(HWND window, LPCSTR text, LPCSTR caption, UINT type);
 
 namespace gdihost {
 
+GdiBackend Gdi;
+
 namespace {
 
-uint64_t Frames = 0;
-bool FlippedSinceIdle = false;
 
-void CALLBACK ModalTick(HWND, UINT, UINT_PTR, DWORD) { ModalPump(); }
+void CALLBACK ModalTick(HWND, UINT, UINT_PTR, DWORD) { win_ModalPump(); }
 
 }  // namespace
 
-void PumpEvents() {
+
+
+
+
+uint64_t FrameCount() { return Gdi.frames; }
+
+
+}  // namespace gdihost
+
+// --- backend.h ----------------------------------------------------------
+
+using namespace gdihost;
+
+void bk_PumpEvents() {
     MSG message;
     while (PeekMessageW(&message, NULL, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) continue;
@@ -24,32 +37,30 @@ void PumpEvents() {
     CheckHost();
 }
 
-void Idle() {
-    // Nothing to draw (the program is inactive): wait for input rather than spin.
-    if (!FlippedSinceIdle) MsgWaitForMultipleObjects(0, NULL, FALSE, 5, QS_ALLINPUT);
-    FlippedSinceIdle = false;
+void bk_WaitUntil(uint64_t deadline) {
+    uint64_t now = Now();
+    if (deadline <= now) return;
+    MsgWaitForMultipleObjects(0, NULL, FALSE, DWORD((deadline - now + 999) / 1000), QS_ALLINPUT);
 }
 
-bool OpenDisplay() {
+bool bk_OpenDisplay() {
     StartPacing();
     return CreateWindows();
 }
 
-void Flipped() {
-    ++Frames;
-    FlippedSinceIdle = true;
+void bk_Flipped() {
+    ++Gdi.frames;
     GdiFlush();
     Pace();
 }
 
-uint64_t FrameCount() { return Frames; }
-
-void ShowMessage(const char* text, const char* caption) {
-    Modal = true;
+void bk_MessageBox(const char* text, const char* caption) {
+    // The preview must never put a box over the settings dialog: without it
+    // the program's failure path ends with 0 all the same.
+    if (Previewing()) return;
+    Gdi.modal = true;
     UINT_PTR tick = SetTimer(NULL, 0, 10, ModalTick);
     VelkaroMessageBox1251(NULL, text, caption, MB_OK | MB_SETFOREGROUND);
     if (tick) KillTimer(NULL, tick);
-    Modal = false;
+    Gdi.modal = false;
 }
-
-}  // namespace gdihost

@@ -6,11 +6,6 @@
 
 namespace gdihost {
 
-HWND Main = NULL;
-HDC MainDC = NULL;
-std::vector<HWND> Blanks;
-bool WantCursor = true;
-bool Modal = false;
 
 namespace {
 
@@ -49,10 +44,10 @@ void Register(const wchar_t* name, WNDPROC proc) {
 
 }  // namespace
 
-HCURSOR WantedCursor() { return WantCursor ? LoadCursorW(NULL, IDC_ARROW) : NULL; }
+HCURSOR WantedCursor() { return Gdi.wantCursor ? LoadCursorW(NULL, IDC_ARROW) : NULL; }
 
 bool CreateWindows() {
-    if (Main) return true;
+    if (Gdi.main) return true;
     if (PreviewEnded()) return false;
     StartClock();
     HINSTANCE instance = GetModuleHandleW(NULL);
@@ -60,32 +55,41 @@ bool CreateWindows() {
         Register(PreviewClass, ScreenProc);
         // The host may go, or have no area, at any moment before this.
         RECT area;
-        if (!GetClientRect(Host, &area) || area.right <= 0 || area.bottom <= 0) return false;
-        Main = CreateWindowExW(0, PreviewClass, L"Velkaro", WS_CHILD | WS_DISABLED, 0, 0, area.right, area.bottom,
-                               Host, NULL, instance, NULL);
+        if (!GetClientRect(Gdi.host, &area) || area.right <= 0 || area.bottom <= 0) return false;
+        Gdi.main = CreateWindowExW(0, PreviewClass, L"Velkaro", WS_CHILD | WS_DISABLED, 0, 0, area.right, area.bottom,
+                               Gdi.host, NULL, instance, NULL);
     } else {
         Register(WindowClass, ScreenProc);
         Register(BlankClass, BlankProc);
         scr::Layout layout = MonitorLayout();
         const scr::Rect& m = layout.main;
-        Main = CreateWindowExW(WS_EX_TOPMOST, WindowClass, L"Velkaro", WS_POPUP, m.left, m.top, m.right - m.left,
+        Gdi.main = CreateWindowExW(WS_EX_TOPMOST, WindowClass, L"Velkaro", WS_POPUP, m.left, m.top, m.right - m.left,
                                m.bottom - m.top, NULL, NULL, instance, NULL);
         for (const scr::Rect& b : layout.blanks) {
             HWND blank = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, BlankClass, L"Velkaro", WS_POPUP, b.left,
                                          b.top, b.right - b.left, b.bottom - b.top, NULL, NULL, instance, NULL);
-            if (blank) Blanks.push_back(blank);
+            if (blank) Gdi.blanks.push_back(blank);
         }
     }
-    if (!Main) return false;
-    MainDC = GetDC(Main);
+    if (!Gdi.main) return false;
+    Gdi.mainDC = GetDC(Gdi.main);
     Relayout();
     return true;
 }
 
-void ScreenSize(int* width, int* height) {
+
+
+
+}  // namespace gdihost
+
+// --- backend.h ----------------------------------------------------------
+
+using namespace gdihost;
+
+void bk_ScreenSize(int* width, int* height) {
     if (Previewing()) {
         RECT area = {0, 0, 0, 0};
-        GetClientRect(Host, &area);
+        GetClientRect(Gdi.host, &area);
         *width = area.right;
         *height = area.bottom;
         return;
@@ -95,26 +99,24 @@ void ScreenSize(int* width, int* height) {
     *height = main.bottom - main.top;
 }
 
-void ShowWindow(bool visible) {
-    if (!visible && !Main) return;
+void bk_ShowWindow(bool visible) {
+    if (!visible && !Gdi.main) return;
     if (!CreateWindows()) return;
     if (visible) {
-        for (HWND blank : Blanks) ::ShowWindow(blank, SW_SHOWNOACTIVATE);
+        for (HWND blank : Gdi.blanks) ::ShowWindow(blank, SW_SHOWNOACTIVATE);
         if (Previewing()) {
-            ::ShowWindow(Main, SW_SHOWNA);
+            ::ShowWindow(Gdi.main, SW_SHOWNA);
         } else {
-            ::ShowWindow(Main, SW_SHOW);
-            SetForegroundWindow(Main);
+            ::ShowWindow(Gdi.main, SW_SHOW);
+            SetForegroundWindow(Gdi.main);
         }
     } else {
-        ::ShowWindow(Main, SW_HIDE);
-        for (HWND blank : Blanks) ::ShowWindow(blank, SW_HIDE);
+        ::ShowWindow(Gdi.main, SW_HIDE);
+        for (HWND blank : Gdi.blanks) ::ShowWindow(blank, SW_HIDE);
     }
 }
 
-void ShowCursor(bool visible) {
-    WantCursor = visible;
-    if (Main && !Previewing()) SetCursor(WantedCursor());
+void bk_ShowCursor(bool visible) {
+    Gdi.wantCursor = visible;
+    if (Gdi.main && !Previewing()) SetCursor(WantedCursor());
 }
-
-}  // namespace gdihost

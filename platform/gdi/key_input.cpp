@@ -9,10 +9,10 @@ bool Held(unsigned vk) { return GetKeyState(int(vk)) < 0; }
 }  // namespace
 
 bool ForwardKey(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (Modal) return false;
+    if (Gdi.modal) return false;
     gdikeys::ProgramKey key = gdikeys::TranslateKey(message, wParam, lParam, Held);
     if (!key.post) return false;
-    PostInput(key.message, key.virtualKey, key.lParam);
+    in_Key(key.virtualKey, key.down, key.repeat, key.mods);
     // System keys go on to the system too, as the program leaves them.
     return !key.system;
 }

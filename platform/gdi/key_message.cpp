@@ -11,7 +11,7 @@ constexpr unsigned VkLControl = 0xA2, VkRControl = 0xA3, VkLMenu = 0xA4, VkRMenu
 
 ProgramKey TranslateKey(unsigned message, uintptr_t wParam, intptr_t lParam, bool (*held)(unsigned vk)) {
     bool system = message == WmSysKeyDown || message == WmSysKeyUp;
-    if (!system && message != WmKeyDown && message != WmKeyUp) return {false, 0, 0, 0, false};
+    if (!system && message != WmKeyDown && message != WmKeyUp) return {false, 0, 0, 0, false, false, false, 0};
     bool down = message == WmKeyDown || message == WmSysKeyDown;
     bool repeat = down && (uint32_t(lParam) & (1u << 30)) != 0;
     // VK_MENU and VK_CONTROL stand for either key; only the sided codes
@@ -23,7 +23,7 @@ ProgramKey TranslateKey(unsigned message, uintptr_t wParam, intptr_t lParam, boo
     if (held(VkRMenu)) mods |= keys::ModRightAlt;
     unsigned vk = unsigned(wParam) & 0xFF;
     keys::KeyMessage m = keys::KeyEventMessage(down, repeat, vk, mods);
-    return {true, m.message, vk, m.lParam, system};
+    return {true, m.message, vk, m.lParam, system, down, repeat, mods};
 }
 
 }  // namespace gdikeys

@@ -11,6 +11,8 @@ struct ProgramKey {
     unsigned virtualKey;
     intptr_t lParam;
     bool system;        // the window system sees it too (it said system key)
+    bool down, repeat;
+    unsigned mods;      // keys::Modifier bits held
 };
 
 // `held(vk)` tells whether a key is down as GetKeyState has it at this

@@ -5,42 +5,38 @@
 
 namespace gdihost {
 
-HWND Host = NULL;
 
 namespace {
 // How often the host is looked at: its going ends the preview within this.
 constexpr uint64_t HostCheckMicros = 200000;
-HANDLE HostProcess = NULL;
-uint64_t NextHostCheck = 0;
-bool Ended = false;
 }  // namespace
 
-bool Previewing() { return Host != NULL; }
+bool Previewing() { return Gdi.host != NULL; }
 
 void SetPreviewHost(void* window) {
     StartClock();
-    Host = static_cast<HWND>(window);
+    Gdi.host = static_cast<HWND>(window);
     // The host's process handle outlives its windows: when the process dies
     // the whole window tree may vanish without a message to this one.
     DWORD process = 0;
-    if (Host && GetWindowThreadProcessId(Host, &process) && process != GetCurrentProcessId())
-        HostProcess = OpenProcess(SYNCHRONIZE, FALSE, process);
+    if (Gdi.host && GetWindowThreadProcessId(Gdi.host, &process) && process != GetCurrentProcessId())
+        Gdi.hostProcess = OpenProcess(SYNCHRONIZE, FALSE, process);
 }
 
 void EndPreview() {
-    if (Ended) return;
-    Ended = true;
-    PostInput(WM_CLOSE, 0, 0);
+    if (Gdi.ended) return;
+    Gdi.ended = true;
+    in_Close();
 }
 
-bool PreviewEnded() { return Ended; }
+bool PreviewEnded() { return Gdi.ended; }
 
 void CheckHost() {
-    if (!Previewing() || Ended) return;
+    if (!Previewing() || Gdi.ended) return;
     uint64_t now = Now();
-    if (now < NextHostCheck) return;
-    NextHostCheck = now + HostCheckMicros;
-    if (!IsWindow(Host) || (HostProcess && WaitForSingleObject(HostProcess, 0) == WAIT_OBJECT_0)) EndPreview();
+    if (now < Gdi.nextHostCheck) return;
+    Gdi.nextHostCheck = now + HostCheckMicros;
+    if (!IsWindow(Gdi.host) || (Gdi.hostProcess && WaitForSingleObject(Gdi.hostProcess, 0) == WAIT_OBJECT_0)) EndPreview();
 }
 
 }  // namespace gdihost

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "gdi_host.h"
+#include "host.h"
 #include "scr_options.h"
 
 int WINAPI VelkaroMessageBox1251(HWND window, LPCSTR text, LPCSTR caption, UINT type);
@@ -26,13 +26,13 @@ void WriteStatistics() {
     FILE* file = _wfopen(path, L"w");
     if (!file) return;
     std::fprintf(file, "frames %llu\nmicroseconds %llu\n", static_cast<unsigned long long>(gdihost::FrameCount()),
-                 static_cast<unsigned long long>(gdihost::NowMicros()));
+                 static_cast<unsigned long long>(bk_NowMicros()));
     std::fclose(file);
 }
 
 int RunProgram() {
-    gdihost::NowMicros();  // the clock starts with the program
-    int code = gdihost::RunProgram();
+    bk_NowMicros();  // the clock starts with the program
+    int code = win_RunProgram();
     WriteStatistics();
     return code;
 }

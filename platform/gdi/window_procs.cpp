@@ -1,21 +1,13 @@
 // The window procedures: the program's window (or the preview) and the
 // other monitors' black windows. Keys and mouse become the program's input.
-#include "blank_mouse.h"
 #include "host.h"
+#include "keys.h"
 
 namespace gdihost {
 
 namespace {
 
-static_assert(MK_LBUTTON == 1 && MK_RBUTTON == 2 && MK_SHIFT == 4 && MK_CONTROL == 8 && MK_MBUTTON == 16,
-              "mouse key flags");
-
-pointer::Track Mouse;
-// The black windows share one track, in screen pixels from the virtual
-// screen's corner, so that moving from one onto another is a step too.
-pointer::Track BlankMouse;
-
-gdipointer::VirtualScreen WholeScreen() {
+scaler::Rect WholeScreen() {
     return {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
             GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
@@ -30,11 +22,11 @@ pointer::Cursor CursorIn(HWND window) {
 }  // namespace
 
 void KeepCursor() {
-    if (Previewing() || !Main) return;
-    pointer::Warp warp = pointer::NewPicture(Mouse, PictureMapping(), CursorIn(Main), true, Now());
+    if (Previewing() || !Gdi.main) return;
+    pointer::Warp warp = in_PointerLayout(PictureMapping(), CursorIn(Gdi.main), true);
     if (warp.needed) {
         POINT to = {warp.x, warp.y};
-        ClientToScreen(Main, &to);
+        ClientToScreen(Gdi.main, &to);
         SetCursorPos(to.x, to.y);
     }
 }
@@ -50,14 +42,14 @@ LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     }
     case WM_ERASEBKGND: return 1;
     case WM_SIZE:
-        if (Main == window) {
+        if (Gdi.main == window) {
             Relayout();
             KeepCursor();
             InvalidateRect(window, NULL, FALSE);
         }
         return 0;
     case WM_ACTIVATE:
-        if (!Previewing()) SetFocus(LOWORD(wParam) != WA_INACTIVE);
+        if (!Previewing()) in_Focus(LOWORD(wParam) != WA_INACTIVE);
         return 0;
     case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT) {
@@ -66,21 +58,31 @@ LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         }
         break;
     case WM_MOUSEMOVE: {
-        if (Previewing() || Modal) return 0;
+        if (Previewing() || Gdi.modal) return 0;
         int sx = static_cast<short>(LOWORD(lParam)), sy = static_cast<short>(HIWORD(lParam));
+        unsigned buttons = (wParam & MK_LBUTTON ? keys::ButtonLeft : 0) | (wParam & MK_RBUTTON ? keys::ButtonRight : 0) |
+                           (wParam & MK_MBUTTON ? keys::ButtonMiddle : 0);
         // The cursor tells messages queued before our warp from those after.
-        pointer::Seen seen = pointer::Motion(Mouse, PictureMapping(), sx, sy, Now(), CursorIn(window));
-        if (seen.moved)
-            PostInput(WM_MOUSEMOVE, wParam & (MK_LBUTTON | MK_RBUTTON | MK_SHIFT | MK_CONTROL | MK_MBUTTON),
-                      MAKELPARAM(seen.x, seen.y));
+        in_PointerMoved(sx, sy, buttons, wParam & MK_SHIFT, wParam & MK_CONTROL, CursorIn(window));
         return 0;
     }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+        if (Previewing() || Gdi.modal) return 0;
+        in_Button(message <= WM_LBUTTONUP ? keys::ButtonLeft : message <= WM_RBUTTONUP ? keys::ButtonRight
+                                                                                       : keys::ButtonMiddle,
+                  message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN);
+        return 0;
     case WM_CLOSE:
         // The settings dialog closes the preview as it destroys it.
         if (Previewing())
             DestroyWindow(window);
         else
-            PostInput(WM_CLOSE, 0, 0);
+            in_Close();
         return 0;
     case WM_SYSCOMMAND:
         // Another screen saver must not start over this one.
@@ -88,9 +90,9 @@ LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         break;
     case WM_DESTROY:
         // Only the host's going destroys it before the process ends.
-        if (window == Main) {
-            Main = NULL;
-            MainDC = NULL;
+        if (window == Gdi.main) {
+            Gdi.main = NULL;
+            Gdi.mainDC = NULL;
             EndPreview();
         }
         return 0;
@@ -119,14 +121,14 @@ LRESULT CALLBACK BlankProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         SetCursor(WantedCursor());
         return TRUE;
     case WM_MOUSEMOVE: {
-        if (Modal) return 0;
+        if (Gdi.modal) return 0;
         POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         ClientToScreen(window, &at);
-        if (gdipointer::BlankMotion(BlankMouse, WholeScreen(), at.x, at.y, Now())) PostInput(WM_CLOSE, 0, 0);
+        in_BlackOutputMotion(at.x, at.y, WholeScreen());
         return 0;
     }
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
-    case WM_CLOSE: PostInput(WM_CLOSE, 0, 0); return 0;
+    case WM_CLOSE: in_Close(); return 0;
     default:
         if (ForwardKey(message, wParam, lParam)) return 0;
         break;

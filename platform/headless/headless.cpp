@@ -9,13 +9,15 @@
 #include <string>
 
 #include "../portable/ddraw_objects.h"
+#include "../portable/queue.h"
+#include "../common/modes.h"
 
 namespace headless {
 namespace {
 
 struct Scheduled {
     Trigger when;
-    UINT message;
+    UINT message;  // 0: pointer motion to (wParam, lParam), through the layer's input
     WPARAM wParam;
     LPARAM lParam;
     bool delivered;
@@ -28,8 +30,12 @@ struct Fault {
 };
 
 int DesktopWidth = 800, DesktopHeight = 600;
-std::vector<std::pair<int, int>> Modes = {{320, 200}, {320, 240}, {400, 300}, {640, 400},
-                                          {640, 480}, {800, 600}, {1024, 768}};
+std::vector<std::pair<int, int>> OfferedModes() {
+    std::vector<std::pair<int, int>> all;
+    for (const modes::Size& m : modes::Offered) all.push_back({m.width, m.height});
+    return all;
+}
+std::vector<std::pair<int, int>> Modes = OfferedModes();
 int PitchPadding;
 uint64_t FrameMicros = 16667, IdleMicros = 1000, BoxMicros, LimitMicros = 600000000ull;
 bool DisplayAvailable = true;
@@ -47,7 +53,18 @@ std::vector<Fault> Faults;
 std::vector<Scheduled> Script;
 std::function<void(uint64_t)> FlipHook;
 std::vector<MessageBoxRecord> Boxes;
+std::vector<Wait> Waits;
 Screen Shown;
+
+HRESULT FaultOf(Call call) {
+    int n = ++Calls[static_cast<int>(call)];
+    for (const Fault& f : Faults)
+        if (f.call == call && f.at == n) return f.result;
+    return 0;
+}
+
+// Every call of the layer asks here, from the start.
+const bool FaultsHooked = (win_SetFaultHook(FaultOf), true);
 
 bool Due(const Trigger& t) {
     return t.kind == Trigger::AtMillis ? Now >= t.value * 1000 : FlipCount >= t.value;
@@ -85,6 +102,7 @@ void Key(Trigger when, unsigned virtualKey, int repeat) {
 void SysKey(Trigger when, unsigned virtualKey, bool altHeld) {
     Schedule(when, WM_SYSKEYDOWN, virtualKey, MAKELPARAM(1, altHeld ? 0x2000 : 0));
 }
+void Motion(Trigger when, int x, int y) { Schedule(when, 0, WPARAM(x), LPARAM(y)); }
 void Mouse(Trigger when, int x, int y, unsigned keyFlags) {
     Schedule(when, WM_MOUSEMOVE, keyFlags, MAKELPARAM(x, y));
 }
@@ -108,6 +126,7 @@ bool CursorVisible() { return Cursor; }
 bool WindowVisible() { return Visible; }
 int PresentCount() { return Presents; }
 const std::vector<MessageBoxRecord>& MessageBoxes() { return Boxes; }
+const std::vector<Wait>& IdleWaits() { return Waits; }
 const Screen& LastScreen() { return Shown; }
 
 }  // namespace headless
@@ -125,11 +144,26 @@ void bk_PumpEvents() {
     for (Scheduled& s : Script) {
         if (s.delivered || !Due(s.when)) continue;
         s.delivered = true;
-        win_PostInput(s.message, s.wParam, s.lParam);
+        if (s.message)
+            win_PostInput(s.message, s.wParam, s.lParam);
+        else
+            in_PointerMoved(double(s.wParam), double(s.lParam), 0, false, false);
     }
 }
 
-void bk_Idle() { Now += IdleMicros; }
+// A poll costs IdleMicros; a wait jumps to its deadline or to the next
+// scripted input by time, whichever is first.
+void bk_WaitUntil(uint64_t deadline) {
+    if (deadline <= Now) {
+        Now += IdleMicros;
+        return;
+    }
+    Waits.push_back({Now, deadline, FlipCount});
+    uint64_t until = deadline;
+    for (const Scheduled& s : Script)
+        if (!s.delivered && s.when.kind == Trigger::AtMillis) until = std::min(until, s.when.value * 1000);
+    Now = until > Now ? until : Now + IdleMicros;
+}
 
 void bk_ScreenSize(int* width, int* height) {
     *width = DesktopWidth;
@@ -145,7 +179,11 @@ bool bk_ModeOffered(int width, int height) {
     return std::find(Modes.begin(), Modes.end(), std::make_pair(width, height)) != Modes.end();
 }
 
-bool bk_SetMode(int, int) { return true; }
+// Pointer positions are given in the mode's pixels.
+bool bk_SetMode(int width, int height) {
+    in_PointerLayout({{0, 0, width, height}, width, height, 1.0}, {}, false);
+    return true;
+}
 
 int bk_PitchFor(int width) { return width + PitchPadding; }
 
@@ -213,8 +251,9 @@ void CheckAgainstShown(const uint8_t* pixels, int pitch, int width, int height, 
 }  // namespace
 
 // Like a real screen, the copy changes only where the damage says.
-void bk_Present(const uint8_t* pixels, int pitch, int width, int height,
-                const PALETTEENTRY* palette, bool paletteChanged, const DamageRegion& damage) {
+void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const PaletteColour* colours,
+                bool paletteChanged, const DamageRegion& damage) {
+    auto palette = reinterpret_cast<const PALETTEENTRY*>(colours);
     ++Presents;
     if (!CaptureScreen && !CheckDamage) {
         ShownStale = true;
@@ -253,9 +292,3 @@ void bk_MessageBox(const char* text, const char* caption) {
     }
 }
 
-HRESULT bk_Fault(Call call) {
-    int n = ++Calls[static_cast<int>(call)];
-    for (const Fault& f : Faults)
-        if (f.call == call && f.at == n) return f.result;
-    return 0;
-}

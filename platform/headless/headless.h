@@ -10,6 +10,8 @@
 
 #include "../portable/backend.h"
 #include "../portable/ddraw_objects.h"
+#include "../portable/platform.h"
+#include "../portable/test_hooks.h"
 
 namespace headless {
 
@@ -43,7 +45,11 @@ inline Trigger AfterFrames(uint64_t frames) { return {Trigger::AtFrame, frames};
 void Key(Trigger when, unsigned virtualKey, int repeat = 1);
 // WM_SYSKEYDOWN: a key typed with Alt held (the context bit set), or F10 without.
 void SysKey(Trigger when, unsigned virtualKey, bool altHeld = true);
+// WM_MOUSEMOVE as posted, at any coordinates.
 void Mouse(Trigger when, int x, int y, unsigned keyFlags = 0);
+// The pointer moving to (x, y) of the current mode, as a back end reports
+// it: through the pointer rule, merged with other motion before a read.
+void Motion(Trigger when, int x, int y);
 void Activate(Trigger when, unsigned state, bool minimized = false);  // WA_INACTIVE / WA_ACTIVE / WA_CLICKACTIVE
 void Close(Trigger when);                                    // WM_CLOSE, as from the desktop
 void Post(Trigger when, unsigned message, uintptr_t wParam, intptr_t lParam);
@@ -77,6 +83,12 @@ struct MessageBoxRecord {
     int liveObjects;              // DirectDraw objects alive while the box was open
 };
 const std::vector<MessageBoxRecord>& MessageBoxes();
+
+// The idle waits asked for: when, until when, and the flips made by then.
+struct Wait {
+    uint64_t at, deadline, flips;
+};
+const std::vector<Wait>& IdleWaits();
 
 // The screen: the last picture presented, as palette indices, and the palette.
 struct Screen {

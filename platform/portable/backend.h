@@ -1,19 +1,30 @@
 // What our window system and DirectDraw need from a back end: a clock,
 // events, a screen and a message box. Exactly one back end (headless, SDL,
-// GDI or web) is linked into each executable.
+// GDI or web) is linked into each executable. Plain types only, so that a
+// back end over the real windows.h implements it too.
 #pragma once
+#include <cstdint>
+
 #include "damage.h"
-#include "platform.h"
+#include "input.h"
+
+// A palette entry as DirectDraw holds it.
+struct PaletteColour {
+    uint8_t red, green, blue, flags;
+};
 
 // Monotonic time in microseconds since the back end started.
 uint64_t bk_NowMicros();
 
-// Turn pending system events into window messages (win_PostInput).
-// Called by PeekMessage before it looks at the queue; never blocks.
+// Hand pending system events to the layer (input.h). Called by
+// PeekMessage before it looks at the queue; never blocks.
 void bk_PumpEvents();
 
-// PeekMessage found nothing to return.
-void bk_Idle();
+// Sleep until `deadline` (bk_NowMicros) or until input comes, whichever is
+// first. A deadline not in the future returns at once. PeekMessage calls it
+// when it finds nothing: at once while the program draws, with the next
+// timer's time once it polls without drawing.
+void bk_WaitUntil(uint64_t deadline);
 
 // Size of the desktop, for GetSystemMetrics.
 void bk_ScreenSize(int* width, int* height);
@@ -39,8 +50,9 @@ int bk_PitchFor(int width);
 // picture when its size or palette changed). The palette pointer is stable
 // while the palette lives; paletteChanged is set when its entries or its
 // identity changed since the last call.
-void bk_Present(const uint8_t* pixels, int pitch, int width, int height,
-                const PALETTEENTRY* palette, bool paletteChanged, const DamageRegion& damage);
+// The palette is 256 entries, or null before the program set one.
+void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const PaletteColour* palette,
+                bool paletteChanged, const DamageRegion& damage);
 
 // A Flip was made (after bk_Present): pace to the display.
 void bk_Flipped();
@@ -50,53 +62,15 @@ void bk_MessageBox(const char* text, const char* caption);
 
 // --- provided by the window system to the back ends -----------------------
 
-// Post an input message to the program's top-level window, if one exists.
-void win_PostInput(UINT message, WPARAM wParam, LPARAM lParam);
-
-// The program's top-level window, or null.
-HWND win_MainWindow();
-
-// Send WM_ACTIVATE for a change of focus that the system reports.
-void win_SetFocus(bool active);
+// Runs the program (WinMain, with the show state a normally started
+// process has) and returns its exit code.
+int win_RunProgram();
 
 // While a modal box is open: take pending events, then dispatch queued
 // timer, activation and other window messages, dropping keyboard and mouse
 // input, which belongs to the box.
 void win_ModalPump();
 
-// --- fault injection -----------------------------------------------------
-
-// The calls a back end may make fail (headless tests do).
-enum class Call {
-    DirectDrawCreate,
-    SetCooperativeLevel,
-    SetDisplayMode,
-    CreateSurface,
-    CreatePalette,
-    GetAttachedSurface,
-    SetColorKey,
-    SetPalette,
-    Lock,
-    Unlock,
-    BltFast,
-    Flip,
-    FindResource,
-    SetTimer,
-    Count
-};
-const char* CallName(Call call);
-
-// 0 to let the call run; otherwise the result it returns at once, with no
-// effect (for FindResource and SetTimer: any nonzero value means failure).
-HRESULT bk_Fault(Call call);
-
-// How often DefWindowProc has seen this message (window messages below 0x400).
-int win_DefWindowProcCount(UINT message);
-
 // Message boxes shown so far. The program's only one is its fatal message:
 // any means the display could not be brought up.
 int win_MessageBoxCount();
-
-// How often DeleteFile was asked for, and the last path asked for; this
-// layer deletes nothing (system.cpp says why).
-int win_DeleteFileRequests(const char** lastPath);

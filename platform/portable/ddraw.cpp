@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "backend.h"
+#include "queue.h"
+#include "test_hooks.h"
 #include "damage.h"
 #include "ddraw_objects.h"
 
@@ -163,7 +165,8 @@ struct Surface final : IDirectDrawSurface {
     // The screen now shows these pixels. It changes where they differ from
     // the picture it showed, and there the back buffer now may differ too.
     void Present() {
-        const PALETTEENTRY* entries = palette ? palette->entries : nullptr;
+        static_assert(sizeof(PALETTEENTRY) == sizeof(PaletteColour), "red, green, blue and flags");
+        auto entries = reinterpret_cast<const PaletteColour*>(palette ? palette->entries : nullptr);
         // The back buffer holds the screen's picture except where it was
         // written since. Without narrowing against it, what each buffer
         // inherits from the other would be handed back and grow without end.
@@ -213,7 +216,7 @@ ULONG Surface::Release() {
 
 HRESULT DirectDrawCreateChecked(LPDIRECTDRAW* object) {
     if (!object) return DDERR_INVALIDPARAMS;
-    if (HRESULT fault = bk_Fault(Call::DirectDrawCreate)) return fault;
+    if (HRESULT fault = win_Fault(Call::DirectDrawCreate)) return fault;
     if (!bk_OpenDisplay()) return DDERR_NODIRECTDRAWHW;
     *object = new Display();
     return DD_OK;
@@ -230,7 +233,7 @@ int ddraw_LiveObjects(ObjectKind kind) { return LiveCount[static_cast<int>(kind)
 void ddraw_LogReleases(std::vector<const void*>* log) { ReleaseLog = log; }
 
 HRESULT Display::SetCooperativeLevel(HWND w, DWORD flags) {
-    if (HRESULT fault = bk_Fault(Call::SetCooperativeLevel)) return fault;
+    if (HRESULT fault = win_Fault(Call::SetCooperativeLevel)) return fault;
     bool wantsExclusive = (flags & DDSCL_EXCLUSIVE) != 0;
     if (wantsExclusive != ((flags & DDSCL_FULLSCREEN) != 0)) return DDERR_INVALIDPARAMS;
     if (wantsExclusive && !IsWindow(w)) return DDERR_INVALIDPARAMS;
@@ -240,7 +243,7 @@ HRESULT Display::SetCooperativeLevel(HWND w, DWORD flags) {
 }
 
 HRESULT Display::SetDisplayMode(DWORD w, DWORD h, DWORD bpp) {
-    if (HRESULT fault = bk_Fault(Call::SetDisplayMode)) return fault;
+    if (HRESULT fault = win_Fault(Call::SetDisplayMode)) return fault;
     if (!exclusive) return DDERR_NOEXCLUSIVEMODE;
     if (bpp != 8 || w == 0 || h == 0 || w > 16384 || h > 16384) return DDERR_INVALIDMODE;
     if (!bk_ModeOffered(static_cast<int>(w), static_cast<int>(h))) return DDERR_INVALIDMODE;
@@ -252,7 +255,7 @@ HRESULT Display::SetDisplayMode(DWORD w, DWORD h, DWORD bpp) {
 }
 
 HRESULT Display::CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface** out, IUnknown* outer) {
-    if (HRESULT fault = bk_Fault(Call::CreateSurface)) return fault;
+    if (HRESULT fault = win_Fault(Call::CreateSurface)) return fault;
     if (!desc || !out || outer || desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
     if (!(desc->dwFlags & DDSD_CAPS)) return DDERR_INVALIDPARAMS;
     DWORD caps = desc->ddsCaps.dwCaps;
@@ -283,7 +286,7 @@ HRESULT Display::CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface** out, I
 
 HRESULT Display::CreatePalette(DWORD flags, LPPALETTEENTRY entries, IDirectDrawPalette** out,
                                IUnknown* outer) {
-    if (HRESULT fault = bk_Fault(Call::CreatePalette)) return fault;
+    if (HRESULT fault = win_Fault(Call::CreatePalette)) return fault;
     if (!entries || !out || outer || !(flags & DDPCAPS_8BIT)) return DDERR_INVALIDPARAMS;
     auto* p = new Palette();
     std::memcpy(p->entries, entries, sizeof p->entries);
@@ -292,7 +295,7 @@ HRESULT Display::CreatePalette(DWORD flags, LPPALETTEENTRY entries, IDirectDrawP
 }
 
 HRESULT Surface::GetAttachedSurface(LPDDSCAPS wanted, IDirectDrawSurface** out) {
-    if (HRESULT fault = bk_Fault(Call::GetAttachedSurface)) return fault;
+    if (HRESULT fault = win_Fault(Call::GetAttachedSurface)) return fault;
     if (!wanted || !out) return DDERR_INVALIDPARAMS;
     if (!back || !(wanted->dwCaps & DDSCAPS_BACKBUFFER)) return DDERR_NOTFOUND;
     back->AddRef();
@@ -301,7 +304,7 @@ HRESULT Surface::GetAttachedSurface(LPDDSCAPS wanted, IDirectDrawSurface** out) 
 }
 
 HRESULT Surface::SetColorKey(DWORD flags, LPDDCOLORKEY k) {
-    if (HRESULT fault = bk_Fault(Call::SetColorKey)) return fault;
+    if (HRESULT fault = win_Fault(Call::SetColorKey)) return fault;
     if (flags != DDCKEY_SRCBLT) return DDERR_INVALIDPARAMS;
     if (!k) {
         keyed = false;
@@ -316,7 +319,7 @@ HRESULT Surface::SetColorKey(DWORD flags, LPDDCOLORKEY k) {
 }
 
 HRESULT Surface::SetPalette(IDirectDrawPalette* p) {
-    if (HRESULT fault = bk_Fault(Call::SetPalette)) return fault;
+    if (HRESULT fault = win_Fault(Call::SetPalette)) return fault;
     auto* next = static_cast<Palette*>(p);
     if (next) next->AddRef();
     if (palette) palette->Unref();
@@ -327,7 +330,7 @@ HRESULT Surface::SetPalette(IDirectDrawPalette* p) {
 }
 
 HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD, HANDLE) {
-    if (HRESULT fault = bk_Fault(Call::Lock)) return fault;
+    if (HRESULT fault = win_Fault(Call::Lock)) return fault;
     if (rect || !desc || desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
     if (locked) return DDERR_SURFACEBUSY;
     locked = true;
@@ -347,7 +350,7 @@ HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD, HANDLE) {
 }
 
 HRESULT Surface::Unlock(LPVOID) {
-    if (HRESULT fault = bk_Fault(Call::Unlock)) return fault;
+    if (HRESULT fault = win_Fault(Call::Unlock)) return fault;
     if (!locked) return DDERR_NOTLOCKED;
     locked = false;
     // A present while it was locked (a palette change) took the damage
@@ -359,7 +362,7 @@ HRESULT Surface::Unlock(LPVOID) {
 }
 
 HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* source, LPRECT rect, DWORD flags) {
-    if (HRESULT fault = bk_Fault(Call::BltFast)) return fault;
+    if (HRESULT fault = win_Fault(Call::BltFast)) return fault;
     auto* src = static_cast<Surface*>(source);
     if (!src) return DDERR_INVALIDPARAMS;
     if (locked || src->locked) return DDERR_SURFACEBUSY;
@@ -388,7 +391,8 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* source, LPRECT re
 }
 
 HRESULT Surface::Flip(IDirectDrawSurface* target, DWORD) {
-    if (HRESULT fault = bk_Fault(Call::Flip)) return fault;
+    win_Flipped();  // the program draws, whether or not this flip can be made
+    if (HRESULT fault = win_Fault(Call::Flip)) return fault;
     if (!back || (target && target != back)) return DDERR_NOTFLIPPABLE;
     if (locked || back->locked) return DDERR_SURFACEBUSY;
     pixels.swap(back->pixels);

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
         case cmdline::Request::Run:
             break;
     }
-    int result = WinMain(nullptr, nullptr, const_cast<char*>(""), SW_SHOWNORMAL);
+    int result = win_RunProgram();
     // Windows programs end with 0 on every way out; a Linux caller (a shell,
     // a service manager) takes 0 for success.
     if (win_MessageBoxCount() > 0) std::fputs(cmdline::DisplayFailedLine, stderr);

@@ -5,11 +5,18 @@
 
 #include "backend.h"
 #include "resources.h"
+#include "test_hooks.h"
 
 namespace {
 int DeleteRequests;
 char LastDeleteRequest[260];
+FaultHook Faults;
 }  // namespace
+
+void win_SetFaultHook(FaultHook hook) { Faults = hook; }
+HRESULT win_Fault(Call call) { return Faults ? Faults(call) : 0; }
+
+int win_RunProgram() { return WinMain(nullptr, nullptr, const_cast<char*>(""), SW_SHOWNORMAL); }
 
 // The program deletes debug.log in its working folder, as it did beside its
 // own executable on Windows. Over this layer it runs as a screen saver, in
@@ -80,7 +87,7 @@ void res_Override(unsigned id, unsigned type, const unsigned char* data, uint32_
 }
 
 HRSRC WINAPI FindResource(HMODULE, LPCSTR name, LPCSTR type) {
-    if (bk_Fault(Call::FindResource) != 0) return nullptr;
+    if (win_Fault(Call::FindResource) != 0) return nullptr;
     if (!IS_INTRESOURCE(name) || !IS_INTRESOURCE(type)) return nullptr;
     unsigned id = static_cast<unsigned>(reinterpret_cast<uintptr_t>(name));
     unsigned kind = static_cast<unsigned>(reinterpret_cast<uintptr_t>(type));

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "backend.h"
+#include "queue.h"
+#include "test_hooks.h"
 
 namespace {
 
@@ -12,6 +14,12 @@ constexpr int MaxClasses = 4;
 constexpr int MaxWindows = 4;
 constexpr int MaxTimers = 8;
 constexpr int QueueSize = 256;
+// The longest idle wait, so that what a back end watches besides its
+// events (a signal, a host window) is seen without a wake-up of its own.
+constexpr uint64_t IdleWaitCapMicros = 100000;
+// An idle program is woken by the first event of a motion; a drawing one
+// reads once a frame. The motion of one frame's time is one message either way.
+constexpr uint64_t MotionHoldMicros = 16667;
 
 struct WindowClass {
     bool used;
@@ -43,6 +51,9 @@ Timer Timers[MaxTimers];
 
 MSG Queue[QueueSize];
 int QueueHead, QueueLength;
+bool MotionAtTail;        // the last message queued is a move made from motion
+uint64_t MotionSince;     // when that move was first queued
+bool EmptySinceFlip;      // a poll found nothing since the program last drew
 bool QuitPosted;
 int QuitCode;
 HWND ActiveWindow;
@@ -70,7 +81,43 @@ bool Enqueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     MSG& m = Queue[(QueueHead + QueueLength) % QueueSize];
     m = MSG{window, message, wParam, lParam, GetTickCount(), {0, 0}};
     ++QueueLength;
+    MotionAtTail = false;
     return true;
+}
+
+MSG& Tail() { return Queue[(QueueHead + QueueLength - 1) % QueueSize]; }
+
+void TakeHead(MSG* out) {
+    *out = Queue[QueueHead];
+    QueueHead = (QueueHead + 1) % QueueSize;
+    if (--QueueLength == 0) MotionAtTail = false;
+}
+
+uint64_t NextTimerDue() {
+    uint64_t due = UINT64_MAX;
+    for (const Timer& t : Timers)
+        if (t.used && t.dueMicros < due) due = t.dueMicros;
+    return due;
+}
+
+// A poll found nothing. The first since the program drew is followed by its
+// next frame: no wait. A second means it draws nothing (it is inactive):
+// sleep until the next timer falls due or input comes.
+void Idle() {
+    uint64_t now = bk_NowMicros();
+    if (!EmptySinceFlip) {
+        EmptySinceFlip = true;
+        bk_WaitUntil(now);
+        return;
+    }
+    uint64_t deadline = NextTimerDue();
+    if (deadline > now + IdleWaitCapMicros) deadline = now + IdleWaitCapMicros;
+    bk_WaitUntil(deadline);
+}
+
+// Only a move made from motion waits, first queued less than a frame ago.
+bool MotionYoung() {
+    return QueueLength == 1 && MotionAtTail && bk_NowMicros() < MotionSince + MotionHoldMicros;
 }
 
 void DropWindowState(HWND window) {
@@ -83,6 +130,7 @@ void DropWindowState(HWND window) {
         if (m.hwnd != window) Queue[(QueueHead + kept++) % QueueSize] = m;
     }
     QueueLength = kept;
+    MotionAtTail = false;
 }
 
 void SetActive(HWND window, bool active) {
@@ -252,12 +300,17 @@ BOOL WINAPI PeekMessage(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, 
     // Filters are not used by the program; they are accepted and ignored.
     (void)window, (void)filterMin, (void)filterMax;
     bk_PumpEvents();
+    // Idle, a move is held for the rest of a frame for the motion after it.
+    while (EmptySinceFlip && MotionYoung() && !QuitPosted) {
+        bk_WaitUntil(MotionSince + MotionHoldMicros);
+        bk_PumpEvents();
+    }
+    in_QueueRead();
     if (QueueLength > 0) {
-        *msg = Queue[QueueHead];
-        if (removeFlags & PM_REMOVE) {
-            QueueHead = (QueueHead + 1) % QueueSize;
-            --QueueLength;
-        }
+        if (removeFlags & PM_REMOVE)
+            TakeHead(msg);
+        else
+            *msg = Queue[QueueHead];
         return TRUE;
     }
     if (QuitPosted) {
@@ -266,7 +319,7 @@ BOOL WINAPI PeekMessage(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, 
         return TRUE;
     }
     if (TakeDueTimer(msg)) return TRUE;
-    bk_Idle();
+    Idle();
     return FALSE;
 }
 
@@ -278,7 +331,7 @@ LRESULT WINAPI DispatchMessage(const MSG* msg) {
 }
 
 UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc) {
-    if (!Lookup(window) || proc || bk_Fault(Call::SetTimer) != 0) return 0;
+    if (!Lookup(window) || proc || win_Fault(Call::SetTimer) != 0) return 0;
     // Windows raises periods below 10 ms to 10 ms.
     uint64_t period = static_cast<uint64_t>(elapse < 10 ? 10 : elapse) * 1000;
     Timer* slot = nullptr;
@@ -320,6 +373,24 @@ void win_PostInput(UINT message, WPARAM wParam, LPARAM lParam) {
     if (window) Enqueue(window, message, wParam, lParam);
 }
 
+void win_PostMotion(WPARAM wParam, LPARAM lParam) {
+    HWND window = win_MainWindow();
+    if (!window) return;
+    // Only motion within one frame's time merges: a program starved of the
+    // processor must not see a slow nudge's steps together as a jump.
+    if (QueueLength > 0 && MotionAtTail && Tail().hwnd == window && bk_NowMicros() < MotionSince + MotionHoldMicros) {
+        Tail().wParam = wParam;
+        Tail().lParam = lParam;
+        Tail().time = GetTickCount();
+        return;
+    }
+    if (!Enqueue(window, WM_MOUSEMOVE, wParam, lParam)) return;
+    MotionAtTail = true;
+    MotionSince = bk_NowMicros();
+}
+
+void win_Flipped() { EmptySinceFlip = false; }
+
 HWND win_MainWindow() {
     for (int i = 0; i < WindowCount; ++i)
         if (Windows[i].alive && !Windows[i].destroying) return HandleOf(i);
@@ -338,9 +409,7 @@ void win_ModalPump() {
     MSG m;
     while (QueueLength > 0 || TakeDueTimer(&m)) {
         if (QueueLength > 0) {
-            m = Queue[QueueHead];
-            QueueHead = (QueueHead + 1) % QueueSize;
-            --QueueLength;
+            TakeHead(&m);
             // Keyboard and mouse belong to the box while it is open: the
             // window behind it sees none of them.
             if ((m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ||

@@ -104,11 +104,10 @@ void WatchHostEvents(SDL_Window* window) {
 
 bool Requested() { return SDL_getenv("XSCREENSAVER_WINDOW") != nullptr; }
 
-SDL_Window* Adopt() {
+SDL_Window* Adopt(sdlvideo::WindowSystem system) {
     const char* text = SDL_getenv("XSCREENSAVER_WINDOW");
     if (!text) return nullptr;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || SDL_strcmp(driver, "x11") != 0) {
+    if (system != sdlvideo::WindowSystem::X11) {
         SDL_Log("XSCREENSAVER_WINDOW needs the x11 video driver; running full screen");
         return nullptr;
     }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "window_system.h"
+
 struct SDL_Window;
 
 namespace hostwin {
@@ -21,7 +23,7 @@ bool Requested();
 // mouse and the focus are left to the host, and the window's going away is
 // watched for. Nothing about the window changes but its pixels, and it is
 // the host's to destroy.
-SDL_Window* Adopt();
+SDL_Window* Adopt(sdlvideo::WindowSystem system);
 
 // Whether the adopted window went away: destroyed, or gone as far as the X
 // server's answers to our drawing show.

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "pointer.h"
+#include "../portable/input.h"
 #include "presenter.h"
 
 namespace otheroutputs {
@@ -11,10 +11,11 @@ namespace {
 
 struct Blank {
     SDL_Window* window;
-    pointer::Track track;
 };
 
 std::vector<Blank> Blanks;
+scaler::Rect Desktop;  // every display together
+bool HasFocus;
 
 Blank* Find(Uint32 windowId) {
     for (Blank& c : Blanks)
@@ -24,13 +25,18 @@ Blank* Find(Uint32 windowId) {
 
 }  // namespace
 
-void Cover(SDL_Window* window) {
+void Cover(SDL_Window* window, sdlvideo::WindowSystem system) {
     // Only a Wayland window can be painted black here; elsewhere a window
     // made to find that out would flash on the other monitors.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || SDL_strcmp(driver, "wayland") != 0) return;
+    if (system != sdlvideo::WindowSystem::Wayland) return;
     int own = SDL_GetWindowDisplayIndex(window);
     int displays = SDL_GetNumVideoDisplays();
+    SDL_Rect all{0, 0, 0, 0};
+    for (int i = 0; i < displays; ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0) SDL_UnionRect(&all, &bounds, &all);
+    }
+    Desktop = {all.x, all.y, all.w, all.h};
     for (int i = 0; i < displays; ++i) {
         if (i == own) continue;
         SDL_Rect bounds;
@@ -43,12 +49,11 @@ void Cover(SDL_Window* window) {
             SDL_DestroyWindow(black);
             continue;
         }
-        Blanks.push_back({black, {}});
+        Blanks.push_back({black});
     }
 }
 
-bool Handle(const SDL_Event& event, uint64_t nowMicros, bool* jump) {
-    *jump = false;
+bool Handle(const SDL_Event& event) {
     Uint32 id = 0;
     if (event.type == SDL_WINDOWEVENT)
         id = event.window.windowID;
@@ -59,17 +64,22 @@ bool Handle(const SDL_Event& event, uint64_t nowMicros, bool* jump) {
     Blank* cover = Find(id);
     if (!cover) return false;
     if (event.type == SDL_MOUSEMOTION) {
-        // One window pixel is one mode pixel: the rule's own meaning of a jump.
-        int w = 0, h = 0;
-        SDL_GetWindowSize(cover->window, &w, &h);
-        pointer::Seen seen =
-            pointer::Motion(cover->track, {{0, 0, w, h}, w, h, 1.0}, event.motion.x, event.motion.y, nowMicros);
-        *jump = seen.jump;
-    } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-        sdlpresent::PaintBlack(cover->window);
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(cover->window, &wx, &wy);
+        in_BlackOutputMotion(wx + event.motion.x, wy + event.motion.y, Desktop);
+        return true;
+    }
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_EXPOSED: sdlpresent::PaintBlack(cover->window); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: HasFocus = true; break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: HasFocus = false; break;
+    default: break;
     }
     return true;
 }
+
+bool Focused() { return HasFocus; }
 
 void Drop() {
     for (Blank& c : Blanks) {
@@ -77,6 +87,7 @@ void Drop() {
         SDL_DestroyWindow(c.window);
     }
     Blanks.clear();
+    HasFocus = false;
 }
 
 }  // namespace otheroutputs

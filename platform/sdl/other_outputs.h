@@ -7,13 +7,18 @@
 
 #include <cstdint>
 
+#include "window_system.h"
+
 namespace otheroutputs {
 
 // Covers every display but `window`'s.
-void Cover(SDL_Window* window);
-// Takes the events of those windows: true when `event` was one of theirs,
-// with *jump set when it was a pointer jump (two pixels or more) there.
-bool Handle(const SDL_Event& event, uint64_t nowMicros, bool* jump);
+void Cover(SDL_Window* window, sdlvideo::WindowSystem system);
+// Takes the events of those windows: true when `event` was one of theirs.
+// Their motion goes to the layer, which ends the program on a jump there.
+bool Handle(const SDL_Event& event);
+// One of them has the focus (a desktop whose focus follows the mouse gives
+// it them): the program counts as active still, and goes on drawing.
+bool Focused();
 void Drop();
 
 }  // namespace otheroutputs

@@ -1,4 +1,4 @@
-// What both presenters share: when to redraw everything, and the palette
+// What every presenter shares: when to redraw everything, and the palette
 // lookup.
 #include "presenter.h"
 
@@ -30,8 +30,8 @@ bool Presenter::Show(const Picture& picture) {
     return !lost_;
 }
 
-void BuildLookup(const PALETTEENTRY* palette, const SDL_PixelFormat* format, uint32_t lookup[256]) {
-    static_assert(sizeof(PALETTEENTRY) == 4, "red, green, blue and flags, as scaler::BuildLookup reads them");
+void BuildLookup(const PaletteColour* palette, const SDL_PixelFormat* format, uint32_t lookup[256]) {
+    static_assert(sizeof(PaletteColour) == 4, "red, green, blue and flags, as scaler::BuildLookup reads them");
     uint8_t grey[256 * 4];
     if (!palette) {
         // No palette attached yet: a grey ramp.

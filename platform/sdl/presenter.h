@@ -10,8 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../portable/damage.h"
-#include "../portable/platform.h"
+#include "../portable/backend.h"
 #include "scaler.h"
 
 namespace sdlpresent {
@@ -44,7 +43,7 @@ public:
     virtual bool SetPicture(int width, int height) = 0;
     // The palette to convert through. The update that follows a new palette
     // brings the whole picture as damage.
-    virtual void SetPalette(const PALETTEENTRY* palette) = 0;
+    virtual void SetPalette(const PaletteColour* palette) = 0;
     // Convert these parts of the picture, for the next Show.
     void Update(const Picture& picture, const DamageRegion& damage);
     // The window changed size: place the picture again, bars included.
@@ -79,6 +78,8 @@ Presenter* NewSurfacePresenter(SDL_Window* window, const SdlCalls& sdl = Sdl);
 // Buffers of its own on the window's Wayland surface; null elsewhere, and in
 // builds without Wayland.
 Presenter* NewWaylandPresenter(SDL_Window* window);
+// Whether this build has that presenter (wayland-protocols was found).
+bool WaylandPresenterBuilt();
 // Black all over a window with no presenter of its own, and the buffer that
 // made it let go of before the window goes; false where it cannot (other
 // than Wayland, or a build without it).
@@ -90,7 +91,7 @@ Presenter* ChoosePresenter(SDL_Window* window);
 
 // 32-bit pixels of each palette index in the given format (ARGB8888 when
 // null); a grey ramp while there is no palette.
-void BuildLookup(const PALETTEENTRY* palette, const SDL_PixelFormat* format, uint32_t lookup[256]);
+void BuildLookup(const PaletteColour* palette, const SDL_PixelFormat* format, uint32_t lookup[256]);
 
 // Frame pacing is off: VELKARO_VSYNC=0, or SDL's own SDL_RENDER_VSYNC=0.
 // Read once; every presenter and the flip follow it.

@@ -46,7 +46,7 @@ public:
     RendererFacts MakeRenderer(bool accelerated) override {
         DropRenderer();
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        // Unpaced, the renderer must not wait for vsync either; the hint
+        // With pacing off, the renderer must not wait for vsync either; the hint
         // alone would lose to an SDL_RENDER_VSYNC in the environment.
         const bool vsync = !PacingOff();
         SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, vsync ? "1" : "0", SDL_HINT_OVERRIDE);
@@ -120,8 +120,9 @@ Presenter* ChoosePresenter(SDL_Window* window) {
     if (!ChoosePresenter(kind, steps)) return nullptr;
     // VELKARO_PRESENTER_REPORT=1 tells which one shows the picture.
     if (const char* report = SDL_getenv("VELKARO_PRESENTER_REPORT"); report && SDL_strcmp(report, "1") == 0)
-        std::fprintf(stderr, "velkaro: presenter %s on %s\n", PresenterName(steps.Kind()),
-                     SDL_GetCurrentVideoDriver());
+        std::fprintf(stderr, "velkaro: presenter %s on %s%s\n", PresenterName(steps.Kind()),
+                     SDL_GetCurrentVideoDriver(),
+                     WaylandPresenterBuilt() ? "" : " (built without the Wayland presenter: XWayland on Wayland)");
     return steps.Made();
 }
 

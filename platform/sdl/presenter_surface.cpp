@@ -24,7 +24,7 @@ public:
         return true;
     }
 
-    void SetPalette(const PALETTEENTRY* palette) override {
+    void SetPalette(const PaletteColour* palette) override {
         // A copy: the layout may change after the palette is gone.
         hasPalette_ = palette != nullptr;
         if (palette) SDL_memcpy(palette_, palette, sizeof palette_);
@@ -53,7 +53,7 @@ private:
         return true;
     }
 
-    const PALETTEENTRY* Palette() const { return hasPalette_ ? palette_ : nullptr; }
+    const PaletteColour* Palette() const { return hasPalette_ ? palette_ : nullptr; }
 
     // Black everywhere: the bars, and the picture until it is drawn.
     void Clear() {
@@ -107,7 +107,7 @@ private:
     const SdlCalls& sdl_;
     SDL_Window* window_;
     SDL_Surface* surface_ = nullptr;
-    PALETTEENTRY palette_[256];
+    PaletteColour palette_[256];
     bool hasPalette_ = false;
     int width_ = 0, height_ = 0;
     scaler::Layout layout_;  // where the picture lies in the framebuffer, and its sample maps

@@ -44,7 +44,7 @@ public:
         return true;
     }
 
-    void SetPalette(const PALETTEENTRY* palette) override {
+    void SetPalette(const PaletteColour* palette) override {
         BuildLookup(palette, nullptr, lookup_);
     }
 

@@ -11,6 +11,8 @@
 #include <sys/mman.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 
 #include "presenter.h"
 #include "scaler.h"
@@ -37,8 +39,8 @@ struct Buffer {
 
 class WaylandPresenter final : public Presenter {
 public:
-    WaylandPresenter(SDL_Window* window, sdlwayland::Link* link, wl_surface* surface, bool paced)
-        : window_(window), link_(link), surface_(link->OnQueue(surface)), paced_(paced) {
+    WaylandPresenter(SDL_Window* window, sdlwayland::Link* link, wl_surface* surface, bool paced, bool fault)
+        : window_(window), link_(link), surface_(link->OnQueue(surface)), paced_(paced), fault_(fault) {
         BuildLookup(nullptr, nullptr, lookup_);
         // A viewport only where the compositor tells a fractional scale: it
         // is what maps the larger buffer back onto the surface.
@@ -70,7 +72,7 @@ public:
         return true;
     }
 
-    void SetPalette(const PALETTEENTRY* palette) override { BuildLookup(palette, nullptr, lookup_); }
+    void SetPalette(const PaletteColour* palette) override { BuildLookup(palette, nullptr, lookup_); }
 
     void Relayout(const Picture& picture) override {
         placed_ = false;
@@ -215,6 +217,17 @@ private:
             static const wl_callback_listener Listener = {FrameDone};
             wl_callback_add_listener(frame_, &Listener, this);
         }
+        if (fault_ && std::chrono::steady_clock::now() >= faultAt_) {
+            // Right after a request answered on this queue: the error comes
+            // with an event waiting there.
+            std::fputs("velkaro: VELKARO_FAULT=WaylandRequest: a buffer scale of 0\n", stderr);
+            std::fflush(stderr);
+            wl_display* display = link_->OnQueue(link_->Display());
+            wl_display_sync(display);
+            sdlwayland::Link::DropWrapper(display);
+            wl_surface_set_buffer_scale(surface_, 0);
+            fault_ = false;
+        }
         wl_surface_commit(surface_);
         bool sent = wl_display_flush(link_->Display()) >= 0 || errno == EAGAIN;
         current_->busy = true;
@@ -231,6 +244,10 @@ private:
     sdlwayland::Link* link_;
     wl_surface* surface_;  // SDL's, seen through our queue
     bool paced_;           // a flip waits for the compositor's frame callback
+    // A request the compositor refuses, two seconds in, for the tests of a
+    // connection that fails under the program (VELKARO_FAULT=WaylandRequest).
+    bool fault_;
+    std::chrono::steady_clock::time_point faultAt_ = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     wp_viewport* viewport_ = nullptr;
     wp_fractional_scale_v1* fractional_ = nullptr;
     bool damageBuffer_ = false;
@@ -321,6 +338,8 @@ void ForgetBlack(SDL_Window* window) {
         }
 }
 
+bool WaylandPresenterBuilt() { return true; }
+
 Presenter* NewWaylandPresenter(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -329,7 +348,9 @@ Presenter* NewWaylandPresenter(SDL_Window* window) {
     if (!link) return nullptr;
     // Unpaced (for benchmarks) the compositor still holds the pace at which
     // it lets go of buffers.
-    return new WaylandPresenter(window, link, info.info.wl.surface, !PacingOff());
+    const char* fault = SDL_getenv("VELKARO_FAULT");
+    return new WaylandPresenter(window, link, info.info.wl.surface, !PacingOff(),
+                                fault && SDL_strcmp(fault, "WaylandRequest") == 0);
 }
 
 

@@ -4,6 +4,7 @@
 namespace sdlpresent {
 
 Presenter* NewWaylandPresenter(SDL_Window*) { return nullptr; }
+bool WaylandPresenterBuilt() { return false; }
 bool PaintBlack(SDL_Window*) { return false; }
 void ForgetBlack(SDL_Window*) {}
 

@@ -20,38 +20,45 @@
 #include "scaler.h"
 #include "sdl_keys.h"
 #include "session_end.h"
+#include "window_system.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-const Clock::time_point StartTime = Clock::now();
 
-bool VideoUp = false;  // SDL's video subsystem is initialised
-bool DisplayOpen = false;
-bool WantVisible = false;
-bool WantCursor = true;
+// The back end's state, all of it.
+struct SdlBackend {
+    Clock::time_point start = Clock::now();
+    bool videoTried = false;
+    bool videoUp = false;  // SDL's video subsystem is initialised
+    sdlvideo::WindowSystem system = sdlvideo::WindowSystem::Other;  // asked once, as video starts
+    bool displayOpen = false;
+    bool wantVisible = false;
+    bool wantCursor = true;
 
-SDL_Window* Host = nullptr;    // the window a host gave us, never ours to destroy
-SDL_Window* Window = nullptr;  // the window presented to: the host's or our own
-sdlpresent::Presenter* Presenter = nullptr;
-sdlpresent::Picture Picture;                // the picture as last presented; 0x0 before a mode
-pointer::Mapping MouseMapping{{0, 0, 0, 0}, 0, 0, 1.0};  // window coordinates, as events give them
-bool ScreenCurrent = true;  // the window shows everything presented
-bool HostEndSeen = false;   // the host's window went, and the program was told
+    SDL_Window* host = nullptr;    // the window a host gave us, never ours to destroy
+    SDL_Window* window = nullptr;  // the window presented to: the host's or our own
+    sdlpresent::Presenter* presenter = nullptr;
+    sdlpresent::Picture picture;  // the picture as last presented; 0x0 before a mode
+    bool screenCurrent = true;    // the window shows everything presented
+    bool hostEndSeen = false;     // the host's window went, and the program was told
+    bool mainFocused = false;     // the program's own window has the focus
 
-pacing::State Pacing;
+    pacing::State pacing;
+};
 
-pointer::Track Mouse;
+SdlBackend Sdl;
 
 bool StartVideo() {
-    static bool tried = false;
-    if (VideoUp || tried) return VideoUp;
-    tried = true;
+    if (Sdl.videoUp || Sdl.videoTried) return Sdl.videoUp;
+    Sdl.videoTried = true;
     const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
     // Where a Wayland session also runs XWayland SDL takes X11, but the
-    // program's own Wayland presenter costs less. A host's window is an X
-    // window, and SDL_VIDEODRIVER decides when set.
-    const bool wayland = (!chosen || !*chosen) && SDL_getenv("WAYLAND_DISPLAY") && !hostwin::Requested();
+    // program's own Wayland presenter costs less; without it SDL's renderer
+    // there costs more than XWayland. A host's window is an X window, and
+    // SDL_VIDEODRIVER decides when set.
+    const bool wayland = (!chosen || !*chosen) && SDL_getenv("WAYLAND_DISPLAY") && !hostwin::Requested() &&
+                         sdlpresent::WaylandPresenterBuilt();
     if (wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (!wayland) return false;
@@ -66,31 +73,26 @@ bool StartVideo() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    VideoUp = true;
+    Sdl.videoUp = true;
+    Sdl.system = sdlvideo::WindowSystemOf(driver);
     // On Wayland the idle daemon that started it keeps counting while it
     // runs (for its later steps, and to start it again after the next idle
     // period): no idle inhibitor.
-    if (driver && SDL_strcmp(driver, "wayland") == 0) SDL_EnableScreenSaver();
-    sdlsession::Watch(driver);
-    Host = hostwin::Adopt();
+    if (Sdl.system == sdlvideo::WindowSystem::Wayland) SDL_EnableScreenSaver();
+    sdlsession::Watch(Sdl.system);
+    Sdl.host = hostwin::Adopt(Sdl.system);
     // The program never says when it is done with the display for good.
     std::atexit([] {
         otheroutputs::Drop();
-        delete Presenter;
-        if (Window && Window != Host) SDL_DestroyWindow(Window);
-        Presenter = nullptr;
-        Window = nullptr;
+        delete Sdl.presenter;
+        if (Sdl.window && Sdl.window != Sdl.host) SDL_DestroyWindow(Sdl.window);
+        Sdl.presenter = nullptr;
+        Sdl.window = nullptr;
         // SDL's farewell to a window that is gone fails once SDL has put
         // back Xlib's error handler, which ends the process with 1.
         if (!hostwin::Gone()) SDL_Quit();
     });
     return true;
-}
-
-void UpdateRects() {
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(Window, &ww, &wh);
-    MouseMapping = {scaler::PictureRect(Picture.width, Picture.height, ww, wh), Picture.width, Picture.height, 1.0};
 }
 
 // Where SDL has the cursor: the position of the last motion it queued.
@@ -100,149 +102,153 @@ pointer::Cursor CursorNow() {
     return {true, double(cx), double(cy)};
 }
 
-// The cursor stays on its picture pixel when the picture's mapping changes.
-// A Wayland client cannot move the pointer: the next events count from
-// where it stands.
-void KeepCursor() {
-    static const bool CanWarp = SDL_strcmp(SDL_GetCurrentVideoDriver(), "wayland") != 0;
-    pointer::Warp warp = pointer::NewPicture(Mouse, MouseMapping, CursorNow(), CanWarp, bk_NowMicros());
-    if (warp.needed) SDL_WarpMouseInWindow(Window, warp.x, warp.y);
+// The picture's place in the window, in window coordinates as events give
+// them; the cursor stays on its picture pixel when it changes. A Wayland
+// client cannot move the pointer: the next events count from where it stands.
+void NewLayout() {
+    const bool canWarp = Sdl.system != sdlvideo::WindowSystem::Wayland;
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(Sdl.window, &ww, &wh);
+    pointer::Mapping mapping{scaler::PictureRect(Sdl.picture.width, Sdl.picture.height, ww, wh), Sdl.picture.width,
+                             Sdl.picture.height, 1.0};
+    pointer::Warp warp = in_PointerLayout(mapping, CursorNow(), canWarp);
+    if (warp.needed) SDL_WarpMouseInWindow(Sdl.window, warp.x, warp.y);
 }
 
 // A show that may have lost something leaves the screen marked stale, so
 // the next pump of events tries again with the whole picture.
 void Show() {
     if (hostwin::Gone()) return;
-    ScreenCurrent = Presenter->Show(Picture);
+    Sdl.screenCurrent = Sdl.presenter->Show(Sdl.picture);
 }
-
-uint64_t Micros(Clock::time_point t) {
-    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(t - StartTime).count());
-}
-
-bool Unpaced() { return sdlpresent::PacingOff(); }
 
 // Shows the flipped picture and holds the flip as pacing says: a vsync
 // present is the display's clock while it waits.
 void ShowPaced() {
-    Clock::time_point start = Clock::now();
+    uint64_t start = bk_NowMicros();
     Show();
-    if (Unpaced()) return;
-    pacing::Step step = pacing::Flip(Pacing, Micros(start), Micros(Clock::now()));
-    if (step.sleep) std::this_thread::sleep_until(StartTime + std::chrono::microseconds(step.until));
+    if (sdlpresent::PacingOff()) return;
+    pacing::Step step = pacing::Flip(Sdl.pacing, start, bk_NowMicros());
+    if (step.sleep) std::this_thread::sleep_until(Sdl.start + std::chrono::microseconds(step.until));
 }
 
 bool CreatePresenter() {
-    Presenter = sdlpresent::ChoosePresenter(Window);
-    if (!Presenter) return false;
+    Sdl.presenter = sdlpresent::ChoosePresenter(Sdl.window);
+    if (!Sdl.presenter) return false;
     SDL_DisplayMode mode;
     int hertz = 0;
-    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(Window), &mode) == 0) hertz = mode.refresh_rate;
-    pacing::Start(Pacing, pacing::PeriodFor(hertz), Presenter->Vsync());
+    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(Sdl.window), &mode) == 0) hertz = mode.refresh_rate;
+    pacing::Start(Sdl.pacing, pacing::PeriodFor(hertz), Sdl.presenter->Vsync());
     return true;
 }
 
 void OnWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
-    case SDL_WINDOWEVENT_FOCUS_GAINED: win_SetFocus(true); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: win_SetFocus(false); break;
-    case SDL_WINDOWEVENT_CLOSE: win_PostInput(WM_CLOSE, 0, 0); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: Sdl.mainFocused = true; break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: Sdl.mainFocused = false; break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        if (Presenter && Picture.width > 0) {
-            Presenter->Relayout(Picture);
-            UpdateRects();
-            KeepCursor();
+        if (Sdl.presenter && Sdl.picture.width > 0) {
+            Sdl.presenter->Relayout(Sdl.picture);
+            NewLayout();
         }
-        ScreenCurrent = false;
+        Sdl.screenCurrent = false;
         break;
     case SDL_WINDOWEVENT_EXPOSED:
-        if (Presenter) Presenter->WindowExposed();
-        ScreenCurrent = false;
+        if (Sdl.presenter) Sdl.presenter->WindowExposed();
+        Sdl.screenCurrent = false;
         break;
     default: break;
     }
 }
 
 void OnMotion(const SDL_MouseMotionEvent& event) {
-    pointer::Seen seen = pointer::Motion(Mouse, MouseMapping, event.x, event.y, bk_NowMicros(),
-                                         Mouse.warping ? CursorNow() : pointer::Cursor{});
-    if (!seen.moved) return;
     SDL_Keymod mods = SDL_GetModState();
-    win_PostInput(WM_MOUSEMOVE,
-                  keys::MouseKeyFlags(sdlkeys::ButtonsOf(event.state), mods & KMOD_SHIFT, mods & KMOD_CTRL),
-                  MAKELPARAM(seen.x, seen.y));
+    in_PointerMoved(event.x, event.y, sdlkeys::ButtonsOf(event.state), mods & KMOD_SHIFT, mods & KMOD_CTRL,
+                    CursorNow());
 }
 
 }  // namespace
 
 uint64_t bk_NowMicros() {
     return uint64_t(
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - StartTime).count());
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - Sdl.start).count());
 }
 
 void bk_PumpEvents() {
-    if (!VideoUp) return;
+    if (!Sdl.videoUp) return;
     bool closing = false;
+    bool focusSeen = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        bool jump = false;
-        if (otheroutputs::Handle(event, bk_NowMicros(), &jump)) {
-            // A jump on a black display ends it as one on the picture does.
-            if (jump && !closing) win_PostInput(WM_CLOSE, 0, 0);
-            closing = closing || jump;
-            continue;
-        }
+        if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                                              event.window.event == SDL_WINDOWEVENT_FOCUS_LOST))
+            focusSeen = true;
+        if (otheroutputs::Handle(event)) continue;
         switch (event.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const SDL_Keysym& key = event.key.keysym;
             unsigned vk = keys::VirtualKey(sdlkeys::KeyOf(key.scancode), sdlkeys::CharacterOf(key.sym));
-            if (!vk) break;
-            keys::KeyMessage m = keys::KeyEventMessage(event.type == SDL_KEYDOWN, event.key.repeat != 0, vk,
-                                                       sdlkeys::ModifiersOf(key.mod));
-            win_PostInput(m.message, vk, m.lParam);
+            in_Key(vk, event.type == SDL_KEYDOWN, event.key.repeat != 0, sdlkeys::ModifiersOf(key.mod));
             break;
         }
         case SDL_MOUSEMOTION: OnMotion(event.motion); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            in_Button(sdlkeys::ButtonsOf(SDL_BUTTON(event.button.button)), event.type == SDL_MOUSEBUTTONDOWN);
+            break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) closing = true;
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE && !closing) {
+                in_Close();
+                closing = true;
+            }
             OnWindowEvent(event.window);
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
-            if (Presenter) Presenter->RendererReset(event.type == SDL_RENDER_DEVICE_RESET);
-            ScreenCurrent = false;
+            if (Sdl.presenter) Sdl.presenter->RendererReset(event.type == SDL_RENDER_DEVICE_RESET);
+            Sdl.screenCurrent = false;
             break;
         case SDL_QUIT:
-            // Also what SIGINT and SIGTERM become: end as the desktop's close does.
-            if (!closing) win_PostInput(WM_CLOSE, 0, 0);
+            // The desktop's close.
+            if (!closing) in_Close();
             closing = true;
             break;
         default: break;
         }
     }
-    // A hang-up ends it as SIGTERM does, and so does the host's window going
-    // away: there is nothing left to draw in.
-    bool hostEnds = !HostEndSeen && hostwin::Gone();
-    HostEndSeen = HostEndSeen || hostEnds;
+    // Focus moving between our own windows is no change for the program.
+    if (focusSeen) in_Focus(Sdl.mainFocused || otheroutputs::Focused());
+    // SIGTERM, SIGINT and SIGHUP end it as the desktop's close does, and so
+    // does the host's window going away: there is nothing left to draw in.
+    bool hostEnds = !Sdl.hostEndSeen && hostwin::Gone();
+    Sdl.hostEndSeen = Sdl.hostEndSeen || hostEnds;
     if (hostEnds && hostwin::GoneUnannounced())
         SDL_Log("the host window went away without its DestroyNotify; ending on a failed drawing");
-    if ((sdlsession::HangUpRequested() || hostEnds) && !closing) win_PostInput(WM_CLOSE, 0, 0);
-    if (DisplayOpen && !ScreenCurrent) Show();
+    if ((sdlsession::EndRequested(Sdl.window) || hostEnds) && !closing) in_Close();
+    if (Sdl.displayOpen && !Sdl.screenCurrent) Show();
 }
 
-void bk_Idle() {}
+void bk_WaitUntil(uint64_t deadline) {
+    uint64_t now = bk_NowMicros();
+    if (deadline <= now) return;
+    int ms = int((deadline - now + 999) / 1000);
+    if (Sdl.videoUp)
+        SDL_WaitEventTimeout(nullptr, ms);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 void bk_ScreenSize(int* width, int* height) {
-    *width = 800;
-    *height = 600;
+    *width = modes::Fallback.width;
+    *height = modes::Fallback.height;
     if (!StartVideo()) return;
-    if (Host) {
-        SDL_GetWindowSize(Host, width, height);
+    if (Sdl.host) {
+        SDL_GetWindowSize(Sdl.host, width, height);
         return;
     }
     SDL_DisplayMode mode;
-    int display = Window ? SDL_GetWindowDisplayIndex(Window) : 0;
+    int display = Sdl.window ? SDL_GetWindowDisplayIndex(Sdl.window) : 0;
     if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.w > 0 &&
         mode.h > 0) {
         *width = mode.w;
@@ -251,52 +257,52 @@ void bk_ScreenSize(int* width, int* height) {
 }
 
 void bk_ShowWindow(bool visible) {
-    WantVisible = visible;
-    if (!Window || Window == Host) return;  // the host shows it
+    Sdl.wantVisible = visible;
+    if (!Sdl.window || Sdl.window == Sdl.host) return;  // the host shows it
     if (visible) {
-        SDL_ShowWindow(Window);
-        SDL_RaiseWindow(Window);
-        SDL_SetWindowInputFocus(Window);
+        SDL_ShowWindow(Sdl.window);
+        SDL_RaiseWindow(Sdl.window);
+        SDL_SetWindowInputFocus(Sdl.window);
     } else {
-        SDL_HideWindow(Window);
+        SDL_HideWindow(Sdl.window);
     }
 }
 
 void bk_ShowCursor(bool visible) {
-    WantCursor = visible;
-    if (VideoUp && !Host) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    Sdl.wantCursor = visible;
+    if (Sdl.videoUp && !Sdl.host) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
 bool bk_OpenDisplay() {
-    if (DisplayOpen) return true;
+    if (Sdl.displayOpen) return true;
     if (!StartVideo()) return false;
-    if (!Window) {
+    if (!Sdl.window) {
         // Sized to the desktop by itself: without a window manager nobody
         // acts on the full-screen request.
-        SDL_Rect bounds{0, 0, 800, 600};
+        SDL_Rect bounds{0, 0, modes::Fallback.width, modes::Fallback.height};
         SDL_GetDisplayBounds(0, &bounds);
-        Window = Host;
-        if (!Window)
-            Window = SDL_CreateWindow("Velkaro", bounds.x, bounds.y, bounds.w, bounds.h,
+        Sdl.window = Sdl.host;
+        if (!Sdl.window)
+            Sdl.window = SDL_CreateWindow("Velkaro", bounds.x, bounds.y, bounds.w, bounds.h,
                                       SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
                                           SDL_WINDOW_HIDDEN);
-        if (!Window) return false;
+        if (!Sdl.window) return false;
         if (!CreatePresenter()) {
-            if (Window != Host) SDL_DestroyWindow(Window);
-            Window = nullptr;
+            if (Sdl.window != Sdl.host) SDL_DestroyWindow(Sdl.window);
+            Sdl.window = nullptr;
             return false;
         }
-        if (Window != Host) otheroutputs::Cover(Window);
-        SDL_ShowCursor(WantCursor ? SDL_ENABLE : SDL_DISABLE);
-        if (WantVisible) bk_ShowWindow(true);
+        if (Sdl.window != Sdl.host) otheroutputs::Cover(Sdl.window, Sdl.system);
+        SDL_ShowCursor(Sdl.wantCursor ? SDL_ENABLE : SDL_DISABLE);
+        if (Sdl.wantVisible) bk_ShowWindow(true);
     }
-    DisplayOpen = true;
+    Sdl.displayOpen = true;
     return true;
 }
 
 void bk_CloseDisplay() {
     // The window stays: a mode switch opens the display again at once.
-    DisplayOpen = false;
+    Sdl.displayOpen = false;
 }
 
 bool bk_ModeOffered(int width, int height) {
@@ -304,17 +310,16 @@ bool bk_ModeOffered(int width, int height) {
 }
 
 bool bk_SetMode(int width, int height) {
-    if (!DisplayOpen || !modes::IsOffered(width, height)) return false;
-    if (!Presenter->SetPicture(width, height)) {
-        Picture.width = Picture.height = 0;
+    if (!Sdl.displayOpen || !modes::IsOffered(width, height)) return false;
+    if (!Sdl.presenter->SetPicture(width, height)) {
+        Sdl.picture.width = Sdl.picture.height = 0;
         return false;
     }
-    Picture.width = width;
-    Picture.height = height;
-    Picture.pixels.assign(size_t(width) * height, 0);
-    UpdateRects();
-    KeepCursor();
-    ScreenCurrent = false;
+    Sdl.picture.width = width;
+    Sdl.picture.height = height;
+    Sdl.picture.pixels.assign(size_t(width) * height, 0);
+    NewLayout();
+    Sdl.screenCurrent = false;
     return true;
 }
 
@@ -322,18 +327,18 @@ int bk_PitchFor(int width) {
     return width;
 }
 
-void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const PALETTEENTRY* palette,
+void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const PaletteColour* palette,
                 bool paletteChanged, const DamageRegion& damage) {
-    if (!DisplayOpen || width != Picture.width || height != Picture.height) return;
+    if (!Sdl.displayOpen || width != Sdl.picture.width || height != Sdl.picture.height) return;
     // A new palette comes with the whole picture as damage.
-    if (paletteChanged) Presenter->SetPalette(palette);
-    DamageCopy(damage, pixels, pitch, Picture.pixels.data(), width);
-    Presenter->Update(Picture, damage);
-    ScreenCurrent = false;
+    if (paletteChanged) Sdl.presenter->SetPalette(palette);
+    DamageCopy(damage, pixels, pitch, Sdl.picture.pixels.data(), width);
+    Sdl.presenter->Update(Sdl.picture, damage);
+    Sdl.screenCurrent = false;
 }
 
 void bk_Flipped() {
-    if (!DisplayOpen) return;
+    if (!Sdl.displayOpen) return;
     ShowPaced();
 }
 
@@ -342,10 +347,6 @@ void bk_MessageBox(const char* text, const char* caption) {
     std::string title = cp1251::Cp1251ToUtf8(caption);
     std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
     std::fflush(stderr);
-    if (!VideoUp) return;
+    if (!Sdl.videoUp) return;
     SDL_ShowSimpleMessageBox(0, title.c_str(), message.c_str(), nullptr);
-}
-
-HRESULT bk_Fault(Call) {
-    return 0;
 }

@@ -51,10 +51,19 @@ void Link::Global(void* data, wl_registry* registry, uint32_t name, const char* 
             wl_registry_bind(registry, name, &wp_fractional_scale_manager_v1_interface, 1));
 }
 
+// Once the connection has failed nothing is dispatched any more and what
+// waits in the queue stays there: looping until it empties would never end.
+// The pump then ends the program (sdlsession::EndRequested).
+bool Link::PrepareRead() {
+    while (wl_display_prepare_read_queue(display_, queue_) != 0)
+        if (wl_display_dispatch_queue_pending(display_, queue_) < 0) return false;
+    return true;
+}
+
 void Link::DispatchPending() {
     // Reads what is on the socket for every queue (SDL's included: its own
     // pump dispatches those), then runs this queue's handlers.
-    while (wl_display_prepare_read_queue(display_, queue_) != 0) wl_display_dispatch_queue_pending(display_, queue_);
+    if (!PrepareRead()) return;
     wl_display_flush(display_);
     pollfd fd{wl_display_get_fd(display_), POLLIN, 0};
     if (poll(&fd, 1, 0) > 0)
@@ -67,10 +76,9 @@ void Link::DispatchPending() {
 bool Link::Wait(int timeoutMs, bool (*done)(void*), void* data) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    wl_display_dispatch_queue_pending(display_, queue_);
+    if (wl_display_dispatch_queue_pending(display_, queue_) < 0) return false;
     while (!done(data)) {
-        while (wl_display_prepare_read_queue(display_, queue_) != 0)
-            wl_display_dispatch_queue_pending(display_, queue_);
+        if (!PrepareRead()) return false;
         if (done(data)) {
             wl_display_cancel_read(display_);
             return true;

@@ -46,6 +46,9 @@ public:
 
 private:
     Link() = default;
+    // Ready to read this queue's events, its pending ones dispatched; false
+    // once the connection has failed.
+    bool PrepareRead();
     bool Wait(int timeoutMs, bool (*done)(void*), void* data);
     static void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
     static void GlobalRemove(void*, wl_registry*, uint32_t) {}

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../portable/backend.h"
+#include "../portable/test_hooks.h"
 #include "cp1251.h"
 #include "keys.h"
 #include "modes.h"
@@ -58,7 +59,8 @@ EM_JS(void, web_ShowCursor, (int visible), { Module.host.showCursor(visible); })
 EM_JS(void, web_ShowStage, (int visible), { Module.host.showStage(visible); });
 EM_JS(void, web_Ended, (int code), { Module.host.ended(code); });
 EM_ASYNC_JS(void, web_WaitFrame, (), { await Module.host.waitFrame(); });
-EM_ASYNC_JS(void, web_Yield, (), { await Module.host.yieldTurn(); });
+// Gives the page its turn: until an event comes or `millis` pass.
+EM_ASYNC_JS(void, web_Wait, (double millis), { await Module.host.waitEvent(millis); });
 // Shows the box, or waits a little longer for it to close: 1 once closed.
 EM_ASYNC_JS(int, web_MessageBox, (const char* text, const char* caption), {
     return await Module.host.messageBox(text ? UTF8ToString(text) : null,
@@ -76,82 +78,93 @@ enum EventField { WEB_EVENT_FIELDS(WEB_FIELD) FieldCount };
 constexpr char EventTypes[] = WEB_EVENT_KINDS(WEB_TYPE);
 constexpr char EventFields[] = WEB_EVENT_FIELDS(WEB_NAME);
 
-// Virtual time for tests: each flip and the empty poll before it make one
-// frame period, as velkaro-capture counts them.
-int VirtualFrame = -1;
-uint64_t VirtualNow;
-double StartMillis;
+// The back end's state, all of it.
+struct WebBackend {
+    // Virtual time for tests: each flip and the empty poll before it make
+    // one frame period, as velkaro-capture counts them.
+    int virtualFrame = -1;
+    uint64_t virtualNow = 0;
+    double startMillis = 0;
 
-char FaultName[32];  // the step a page asks to fail, by CallName
+    char faultName[32] = {};  // the step a page asks to fail, by CallName
 
-bool DisplayOpen;
-int CanvasWidth, CanvasHeight;  // device pixels
-std::vector<uint8_t> Picture;   // the picture as last presented
-int PictureWidth, PictureHeight;
-scaler::Layout Layout;
-std::vector<uint32_t> Canvas;  // RGBA, as ImageData holds it
-uint32_t Colours[256];
-int IdleRun;  // empty polls since the last yield
+    bool displayOpen = false;
+    int canvasWidth = 0, canvasHeight = 0;  // device pixels
+    std::vector<uint8_t> picture;           // the picture as last presented
+    int pictureWidth = 0, pictureHeight = 0;
+    scaler::Layout layout;
+    std::vector<uint32_t> canvas;  // RGBA, as ImageData holds it
+    uint32_t colours[256] = {};
 
-webinput::Page Page;
-webinput::Pointer Pointer;
-double PointerUnit = 1;  // one CSS pixel in device pixels, as the last pointer event had it
+    webinput::Page page;
+    webinput::View view;
+    double pointerUnit = 1;  // one CSS pixel in device pixels, as the last pointer event had it
+};
 
-pointer::Mapping PointerMapping() { return {Layout.place, PictureWidth, PictureHeight, PointerUnit}; }
+WebBackend Web;
+
+pointer::Mapping PointerMapping() { return {Web.layout.place, Web.pictureWidth, Web.pictureHeight, Web.pointerUnit}; }
+
+// A pointer event's unit and view: a new one is first given to the layer
+// as where the pointer now stands.
+void PointerSeenAt(double x, double y, double unit, int viewCount) {
+    bool newUnit = unit != Web.pointerUnit;
+    Web.pointerUnit = unit;
+    if (webinput::NewView(Web.view, viewCount) || newUnit) in_PointerLayout(PointerMapping(), {true, x, y}, false);
+}
+
+// A page may ask for one step to fail, to show the fatal message.
+HRESULT FaultAsked(Call call) { return std::strcmp(CallName(call), Web.faultName) == 0 ? DDERR_GENERIC : 0; }
 
 bool Virtual() {
-    if (VirtualFrame < 0) VirtualFrame = web_VirtualFrameMicros();
-    return VirtualFrame > 0;
+    if (Web.virtualFrame < 0) Web.virtualFrame = web_VirtualFrameMicros();
+    return Web.virtualFrame > 0;
 }
 
-void SetColours(const PALETTEENTRY* palette) {
+void SetColours(const PaletteColour* palette) {
     if (palette)
-        scaler::BuildLookup(reinterpret_cast<const uint8_t*>(palette), scaler::CanvasRgba, Colours);
+        scaler::BuildLookup(reinterpret_cast<const uint8_t*>(palette), scaler::CanvasRgba, Web.colours);
     else
-        std::fill(std::begin(Colours), std::end(Colours), scaler::CanvasRgba.opaque);
+        std::fill(std::begin(Web.colours), std::end(Web.colours), scaler::CanvasRgba.opaque);
 }
 
-scaler::Target CanvasTarget() { return {Canvas.data(), ptrdiff_t(CanvasWidth) * 4}; }
+scaler::Target CanvasTarget() { return {Web.canvas.data(), ptrdiff_t(Web.canvasWidth) * 4}; }
 
 void Put(const scaler::Rect& r) {
-    web_Put(reinterpret_cast<const uint8_t*>(Canvas.data()), CanvasWidth, CanvasHeight, r.x, r.y, r.w, r.h);
+    web_Put(reinterpret_cast<const uint8_t*>(Web.canvas.data()), Web.canvasWidth, Web.canvasHeight, r.x, r.y, r.w, r.h);
 }
 
 // The picture's rectangle (left, top, right, bottom) onto the canvas;
 // returns where it lies there.
 scaler::Rect Convert(int left, int top, int right, int bottom) {
-    return scaler::Scale32(Layout, Picture.data(), PictureWidth, Colours, CanvasTarget(), left, top, right, bottom);
+    return scaler::Scale32(Web.layout, Web.picture.data(), Web.pictureWidth, Web.colours, CanvasTarget(), left, top, right, bottom);
 }
 
 // The whole canvas again, at its current size: bars and picture.
 void Relayout() {
     int size[2];
     web_CanvasSize(size);
-    CanvasWidth = size[0];
-    CanvasHeight = size[1];
-    if (CanvasWidth <= 0 || CanvasHeight <= 0) return;
-    Canvas.assign(size_t(CanvasWidth) * CanvasHeight, scaler::CanvasRgba.opaque);
-    scaler::Relayout(Layout, PictureWidth, PictureHeight, CanvasWidth, CanvasHeight);
-    webinput::PointerNewPicture(Pointer, PointerMapping());
-    if (PictureWidth > 0) Convert(0, 0, PictureWidth, PictureHeight);
-    Put({0, 0, CanvasWidth, CanvasHeight});
+    Web.canvasWidth = size[0];
+    Web.canvasHeight = size[1];
+    if (Web.canvasWidth <= 0 || Web.canvasHeight <= 0) return;
+    Web.canvas.assign(size_t(Web.canvasWidth) * Web.canvasHeight, scaler::CanvasRgba.opaque);
+    scaler::Relayout(Web.layout, Web.pictureWidth, Web.pictureHeight, Web.canvasWidth, Web.canvasHeight);
+    in_PointerLayout(PointerMapping(), {}, false);
+    if (Web.pictureWidth > 0) Convert(0, 0, Web.pictureWidth, Web.pictureHeight);
+    Put({0, 0, Web.canvasWidth, Web.canvasHeight});
 }
 
 void OnKey(bool down, bool repeat, uint32_t character, const char* code) {
     unsigned vk;
     keys::KeyMessage m;
-    if (webinput::KeyEvent(Page, down, repeat, character, code, &vk, &m)) win_PostInput(m.message, vk, m.lParam);
-}
-
-void PostMouse(const pointer::Seen& seen, uintptr_t keys) {
-    win_PostInput(WM_MOUSEMOVE, keys, MAKELPARAM(seen.x, seen.y));
+    if (webinput::KeyEvent(Web.page, down, repeat, character, code, &vk, &m)) in_Key(vk, down, repeat, Web.page.mods);
 }
 
 }  // namespace
 
 uint64_t bk_NowMicros() {
-    if (Virtual()) return VirtualNow;
-    return uint64_t((web_Now() - StartMillis) * 1000.0);
+    if (Virtual()) return Web.virtualNow;
+    return uint64_t((web_Now() - Web.startMillis) * 1000.0);
 }
 
 void bk_PumpEvents() {
@@ -161,68 +174,63 @@ void bk_PumpEvents() {
         switch (kind) {
         case KeyDown:
         case KeyUp: OnKey(kind == KeyDown, f[Repeat] != 0, uint32_t(f[Key]), code); break;
-        case PointerMove: {
-            if (!DisplayOpen || !(f[Unit] > 0)) break;
-            PointerUnit = f[Unit];
-            pointer::Seen seen = webinput::PointerMoved(Pointer, PointerMapping(), f[X], f[Y], int(f[ViewCount]));
-            if (seen.moved)
-                PostMouse(seen, keys::MouseKeyFlags(webinput::Buttons(unsigned(f[Buttons])), f[Shift] != 0,
-                                                    f[Ctrl] != 0));
+        case PointerMove:
+            if (!Web.displayOpen || !(f[Unit] > 0)) break;
+            PointerSeenAt(f[X], f[Y], f[Unit], int(f[ViewCount]));
+            in_PointerMoved(f[X], f[Y], webinput::Buttons(unsigned(f[Buttons])), f[Shift] != 0, f[Ctrl] != 0);
             break;
-        }
-        case Tap: {
-            if (!DisplayOpen || !(f[Unit] > 0)) break;
-            PointerUnit = f[Unit];
-            pointer::Seen moves[2];
-            int n = webinput::TapMoves(Pointer, PointerMapping(), f[X], f[Y], int(f[ViewCount]), moves);
-            for (int i = 0; i < n; ++i) PostMouse(moves[i], 0);
+        case Tap:
+            if (!Web.displayOpen || !(f[Unit] > 0)) break;
+            PointerSeenAt(f[X], f[Y], f[Unit], int(f[ViewCount]));
+            in_PointerTap(f[X], f[Y]);
             break;
-        }
         case LayoutChanged:
-            if (DisplayOpen) Relayout();
+            if (Web.displayOpen) Relayout();
             break;
-        case Focus: win_SetFocus(webinput::FocusChanged(Page, f[On] != 0)); break;
-        case Visibility: win_SetFocus(webinput::VisibilityChanged(Page, f[On] != 0)); break;
-        case Close: win_PostInput(WM_CLOSE, 0, 0); break;
+        case Focus: in_Focus(webinput::FocusChanged(Web.page, f[On] != 0)); break;
+        case Visibility: in_Focus(webinput::VisibilityChanged(Web.page, f[On] != 0)); break;
+        case Close: in_Close(); break;
         default: break;
         }
     }
 }
 
-void bk_Idle() {
-    if (Virtual()) VirtualNow += 1;
-    // Drawing, the loop comes here once between flips; more means it only
-    // polls, and the page must get its turn.
-    if (++IdleRun > 1) {
-        IdleRun = 0;
-        web_Yield();
+void bk_WaitUntil(uint64_t deadline) {
+    uint64_t now = bk_NowMicros();
+    if (Virtual()) {
+        // The empty poll before a flip is part of its frame; a test's clock
+        // does not wait on the page.
+        Web.virtualNow += deadline > now ? deadline - now : 1;
+        if (deadline > now) web_Wait(0);
+        return;
     }
+    if (deadline > now) web_Wait((deadline - now) / 1000.0);
 }
 
 void bk_ScreenSize(int* width, int* height) {
     int size[2];
     web_CanvasSize(size);
-    *width = size[0] > 0 ? size[0] : 800;
-    *height = size[1] > 0 ? size[1] : 600;
+    *width = size[0] > 0 ? size[0] : modes::Fallback.width;
+    *height = size[1] > 0 ? size[1] : modes::Fallback.height;
 }
 
 void bk_ShowWindow(bool visible) { web_ShowStage(visible); }
 void bk_ShowCursor(bool visible) { web_ShowCursor(visible); }
 
 bool bk_OpenDisplay() {
-    DisplayOpen = true;
+    Web.displayOpen = true;
     return true;
 }
 
-void bk_CloseDisplay() { DisplayOpen = false; }
+void bk_CloseDisplay() { Web.displayOpen = false; }
 
 bool bk_ModeOffered(int width, int height) { return modes::IsOffered(width, height); }
 
 bool bk_SetMode(int width, int height) {
-    if (!DisplayOpen) return false;
-    PictureWidth = width;
-    PictureHeight = height;
-    Picture.assign(size_t(width) * height, 0);
+    if (!Web.displayOpen) return false;
+    Web.pictureWidth = width;
+    Web.pictureHeight = height;
+    Web.picture.assign(size_t(width) * height, 0);
     SetColours(nullptr);
     Relayout();
     return true;
@@ -230,11 +238,11 @@ bool bk_SetMode(int width, int height) {
 
 int bk_PitchFor(int width) { return width; }
 
-void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const PALETTEENTRY* palette,
+void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const PaletteColour* palette,
                 bool paletteChanged, const DamageRegion& damage) {
-    if (!DisplayOpen || width != PictureWidth || height != PictureHeight || Canvas.empty()) return;
+    if (!Web.displayOpen || width != Web.pictureWidth || height != Web.pictureHeight || Web.canvas.empty()) return;
     if (paletteChanged || !palette) SetColours(palette);
-    DamageCopy(damage, pixels, pitch, Picture.data(), width);
+    DamageCopy(damage, pixels, pitch, Web.picture.data(), width);
     for (int i = 0; i < damage.count; ++i) {
         const DamageRect& r = damage.rects[i];
         scaler::Rect s = Convert(r.left, r.top, r.right, r.bottom);
@@ -243,8 +251,7 @@ void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const P
 }
 
 void bk_Flipped() {
-    IdleRun = 0;
-    if (Virtual()) VirtualNow += uint64_t(VirtualFrame - 1);
+    if (Virtual()) Web.virtualNow += uint64_t(Web.virtualFrame - 1);
     web_WaitFrame();
 }
 
@@ -256,15 +263,11 @@ void bk_MessageBox(const char* text, const char* caption) {
         win_ModalPump();
 }
 
-HRESULT bk_Fault(Call call) {
-    // A page may ask for one step to fail, to show the fatal message.
-    return std::strcmp(CallName(call), FaultName) == 0 ? DDERR_GENERIC : 0;
-}
-
 int main() {
-    StartMillis = web_Now();
-    web_FaultName(FaultName, sizeof FaultName);
-    int code = WinMain(nullptr, nullptr, const_cast<char*>(""), SW_SHOWNORMAL);
+    Web.startMillis = web_Now();
+    web_FaultName(Web.faultName, sizeof Web.faultName);
+    if (Web.faultName[0]) win_SetFaultHook(FaultAsked);
+    int code = win_RunProgram();
     web_Ended(code);
     return code;
 }

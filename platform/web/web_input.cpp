@@ -89,29 +89,11 @@ bool VisibilityChanged(Page& page, bool visible) {
     return page.focused && page.visible;
 }
 
-pointer::Seen PointerMoved(Pointer& p, const pointer::Mapping& mapping, double x, double y, int viewCount) {
-    if (p.track.known && viewCount != p.view) {
-        // The pointer has not moved; its coordinates have.
-        pointer::NewPicture(p.track, mapping, {true, x, y}, false, 0);
-    }
-    p.view = viewCount;
-    return pointer::Motion(p.track, mapping, x, y, 0);
-}
-
-void PointerNewPicture(Pointer& p, const pointer::Mapping& mapping) {
-    pointer::NewPicture(p.track, mapping, {}, false, 0);
-}
-
-int TapMoves(Pointer& p, const pointer::Mapping& mapping, double x, double y, int viewCount, pointer::Seen moves[2]) {
-    int n = 0;
-    pointer::Seen seen = PointerMoved(p, mapping, x, y, viewCount);
-    if (seen.moved) moves[n++] = seen;
-    if (seen.jump) return n;
-    // Then two pixels' worth and one unit more, towards the middle.
-    double away = 2.0 * mapping.place.w / mapping.width + mapping.unit;
-    seen = pointer::Motion(p.track, mapping, p.track.x < mapping.width / 2 ? x + away : x - away, y, 0);
-    if (seen.moved) moves[n++] = seen;
-    return n;
+bool NewView(View& view, int viewCount) {
+    bool changed = view.seen && viewCount != view.count;
+    view.seen = true;
+    view.count = viewCount;
+    return changed;
 }
 
 }  // namespace webinput

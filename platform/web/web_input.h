@@ -44,22 +44,14 @@ bool VisibilityChanged(Page& page, bool visible);
 // later steps count from there; where the canvas moves or changes scale
 // under a still pointer (a resize, full screen, a new device-pixel ratio)
 // the page counts a new view, and the first event in it only tells where
-// the pointer now is.
-struct Pointer {
-    pointer::Track track;
-    int view = 0;  // the page's count of views at the last event
+// the pointer now is. The layer keeps the pointer's track.
+struct View {
+    bool seen = false;  // an event has been seen
+    int count = 0;      // the page's count of views at the last event
 };
 
-// A pointer event at (x, y), device pixels of the canvas (fractional where
-// the browser gives fractions), one CSS pixel being `mapping.unit` of them,
-// in the page's view `viewCount`.
-pointer::Seen PointerMoved(Pointer& p, const pointer::Mapping& mapping, double x, double y, int viewCount);
-
-// A new picture, or the same on a canvas of a new size.
-void PointerNewPicture(Pointer& p, const pointer::Mapping& mapping);
-
-// A tap on a touch screen ends the program as a jump of the mouse does:
-// the moves to post (at most two; the first motion only records a place).
-int TapMoves(Pointer& p, const pointer::Mapping& mapping, double x, double y, int viewCount, pointer::Seen moves[2]);
+// An event in the page's view `viewCount`: whether it is the first of a
+// new view, to be given to the layer as where the pointer now stands.
+bool NewView(View& view, int viewCount);
 
 }  // namespace webinput

@@ -40,6 +40,7 @@ while read -r script args; do
         fail "$script without its tools: exit code $rc, not 77: $(tail -n 2 "$WORK/$script.out" | tr '\n' ' ')"
 done <<'TABLE'
 sdl_e2e.sh velkaro @
+sdl_rates_e2e.sh velkaro xmotion @
 cli_e2e.sh velkaro source @
 release_e2e.sh source @
 sdl_wm_e2e.sh velkaro velkaro-panel @
@@ -50,7 +51,8 @@ wine_e2e.sh velkaro.exe @
 wine_scr_e2e.sh velkaro.scr @
 wine_scr_input_e2e.sh velkaro.scr @
 wine_scr_monitors_e2e.sh velkaro.scr @
-sway_e2e.sh velkaro wl_input @
+wine_scr_rates_e2e.sh velkaro.scr @ xmotion
+sway_e2e.sh velkaro wl_input velkaro @
 arm64_e2e.sh build-arm64 build @
 TABLE
 for script in "$HERE"/*_e2e.sh "$HERE"/*_check.sh; do

@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# The release: tools/release.sh run twice, in two folders of different
-# paths and at two different times, must give the same bytes; then each file
-# is checked: the names carry the version of CMakeLists.txt, SHA256SUMS
+# The release command. It deletes nothing it did not make: a scratch folder
+# holding a file of the user's is refused and the file stays; an output
+# folder keeps another version's files, their checksums and an unrelated
+# file. It builds the commit: a clean clone, and a clone with a local change,
+# a deleted file, an untracked source file and a CRLF checkout, built into
+# paths with spaces from another commit checked out, with compilers, flags
+# and archive options in the environment, another umask, locale and time
+# zone, give the same bytes, compared member by member. Then each file is
+# checked: the names carry the version of CMakeLists.txt, SHA256SUMS
 # verifies, the Debian package installs (into a scratch root with dpkg; apt
 # resolves its dependencies) with its files where the README says, the zip
 # holds the two Windows programs and the note, and the web archive unpacks
@@ -20,30 +26,104 @@ git -C "$SRC" rev-parse --git-dir >/dev/null 2>&1 || skip_script "$SRC is not a 
 SERVER_PID=
 session_pids SERVER_PID
 
-version=$(sed -n 's/^project(velkaro VERSION \([0-9.]*\).*/\1/p' "$SRC/CMakeLists.txt")
+# The commit under test, checked out clean; what the release is built from.
+CLEAN=$WORK/clean
+git clone -q "$SRC" "$CLEAN" || skip_script "cannot clone $SRC"
+commit=$(git -C "$CLEAN" rev-parse HEAD)
+version=$(sed -n 's/^project(velkaro VERSION \([0-9.]*\).*/\1/p' "$CLEAN/CMakeLists.txt")
 DEB=velkaro_${version}_amd64.deb
 ZIP=velkaro-$version-windows.zip
 WEB=velkaro-$version-web.tar.gz
+RELEASE=$CLEAN/tools/release.sh
 
-# --- two builds -------------------------------------------------------------------
-A=$WORK/a
-B=$WORK/second/build-b  # another path, of another length
-for run in "$A" "$B"; do
-    mkdir -p "$run"
-    start=$(date +%s)
-    if bash "$SRC/tools/release.sh" "$run/out" "$run/scratch" >"$run.log" 2>&1; then
-        pass "release.sh into $run/out ($(($(date +%s) - start)) s)"
+# --- what it refuses, before building anything ------------------------------------
+mkdir -p "$WORK/refuse/mine" "$WORK/refuse/mine-out"
+echo "the user's" >"$WORK/refuse/mine/notes.txt"
+echo "the user's" >"$WORK/refuse/a-file"
+for case in "a folder holding a file of the user's:$WORK/refuse/mine:not empty" \
+    "a file, not a folder:$WORK/refuse/a-file:not a folder" \
+    "the checkout itself:$CLEAN:not empty"; do
+    IFS=: read -r what scratch says <<<"$case"
+    bash "$RELEASE" "$WORK/refuse/mine-out" "$scratch" >"$WORK/refuse.log" 2>&1
+    rc=$?
+    if [ "$rc" != 0 ] && grep -q "$says" "$WORK/refuse.log" && [ -z "$(ls -A "$WORK/refuse/mine-out")" ]; then
+        pass "scratch folder $what: refused ($(head -n1 "$WORK/refuse.log"))"
     else
-        fail "release.sh into $run/out: $(tail -5 "$run.log")"
-        finish
+        fail "scratch folder $what: status $rc, $(head -n2 "$WORK/refuse.log" | tr '\n' ' ')"
     fi
-    sleep 2  # a second later at least: a clock that leaks shows
 done
+[ "$(cat "$WORK/refuse/mine/notes.txt" "$WORK/refuse/a-file")" = "the user's
+the user's" ] && [ "$(ls -A "$WORK/refuse/mine")" = notes.txt ] && [ -z "$(git -C "$CLEAN" status --porcelain)" ] &&
+    pass "the user's files and the checkout are as they were" || fail "refused, yet something changed"
+bash "$RELEASE" --help >"$WORK/help.txt" 2>&1 && grep -q "deletes" "$WORK/help.txt" &&
+    grep -q "other versions' files" "$WORK/help.txt" && grep -q -- "--commit" "$WORK/help.txt" &&
+    pass "--help says what it replaces and deletes, and that it builds a commit" ||
+    fail "--help: $(head -3 "$WORK/help.txt")"
+
+# --- the hostile checkout ---------------------------------------------------------------
+# Another commit checked out, the one under test named on the command line.
+HOSTILE="$WORK/with space/check out"
+git clone -q -c core.autocrlf=true "$SRC" "$HOSTILE"
+git -C "$HOSTILE" -c user.name=test -c user.email=test@example.org commit -q --allow-empty -m "a later commit"
+echo '#error "the working tree reached the build"' >>"$HOSTILE/platform/portable/command_line.cpp"
+rm "$HOSTILE/dist/windows-readme.txt"
+echo 'int untracked_in_build = 1;' >"$HOSTILE/scene/untracked.cpp"
+grep -q $'\r$' "$HOSTILE/CMakeLists.txt" || note "the checkout has no CR line ends: core.autocrlf was not applied"
+# An output folder in use: another version's files and checksums, a file of
+# the user's, and a stale line of this version's.
+HOUT="$WORK/with space/out put"
+mkdir -p "$HOUT"
+echo "0.9.0 package" >"$HOUT/velkaro_0.9.0_amd64.deb"
+echo "0.9.0 zip" >"$HOUT/velkaro-0.9.0-windows.zip"
+echo "the user's" >"$HOUT/notes.txt"
+(cd "$HOUT" && sha256sum velkaro_0.9.0_amd64.deb velkaro-0.9.0-windows.zip >SHA256SUMS)
+echo "0000000000000000000000000000000000000000000000000000000000000000  $DEB" >>"$HOUT/SHA256SUMS"
+cp -a "$HOUT" "$WORK/out-before"
+
+# --- two builds -------------------------------------------------------------------------
+A=$WORK/a
+mkdir -p "$A"
+start=$(date +%s)
+if bash "$RELEASE" "$A/out" "$A/scratch" >"$A.log" 2>&1; then
+    pass "release.sh from a clean checkout ($(($(date +%s) - start)) s)"
+else
+    fail "release.sh from a clean checkout: $(tail -5 "$A.log")"
+    finish
+fi
+B="$WORK/with space/scratch"
+start=$(date +%s)
+if (umask 077
+    cd "$WORK/with space" &&
+        env CC=clang CXX=/bin/false CFLAGS="-O0 -DHOSTILE" CXXFLAGS="-O0 -g3" CPPFLAGS=-DHOSTILE \
+            LDFLAGS="-Wl,--build-id=none" EMCC_CFLAGS=-O0 TAR_OPTIONS="--owner=1234 --group=5678 --mode=go+w" \
+            ZIPOPT=-0 GZIP=-1 LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=Pacific/Chatham \
+            bash "$HOSTILE/tools/release.sh" --commit "$commit" "out put" scratch) >"$B.log" 2>&1; then
+    pass "release.sh --commit from a changed checkout in a hostile environment ($(($(date +%s) - start)) s)"
+else
+    fail "release.sh in the hostile checkout: $(tail -5 "$B.log")"
+    finish
+fi
+grep -q "they do not matter" "$B.log" && pass "it says the working tree's changes do not matter" ||
+    fail "no word on the changed working tree: $(head -3 "$B.log")"
 
 # --- the same bytes ---------------------------------------------------------------------
 names=$(cd "$A/out" && ls | sort | tr '\n' ' ')
-[ "$names" = "$(cd "$B/out" && ls | sort | tr '\n' ' ')" ] && [ "$names" = "SHA256SUMS $WEB $ZIP $DEB " ] &&
-    pass "each release holds $names" || fail "files: '$names' and '$(ls "$B/out" | tr '\n' ' ')'"
+[ "$names" = "SHA256SUMS $WEB $ZIP $DEB " ] && pass "the release holds $names" || fail "files: '$names'"
+names=$(cd "$HOUT" && ls | sort | tr '\n' ' ')
+[ "$names" = "SHA256SUMS notes.txt velkaro-0.9.0-windows.zip $WEB $ZIP velkaro_0.9.0_amd64.deb $DEB " ] &&
+    pass "the used output folder holds the user's and the other version's files, and this version's" ||
+    fail "the used output folder holds: $names"
+kept=""
+for f in velkaro_0.9.0_amd64.deb velkaro-0.9.0-windows.zip notes.txt; do
+    cmp -s "$HOUT/$f" "$WORK/out-before/$f" || kept="$kept $f"
+done
+[ -z "$kept" ] && pass "another version's files and the user's file are unchanged" || fail "changed:$kept"
+if [ "$(head -n2 "$HOUT/SHA256SUMS")" = "$(head -n2 "$WORK/out-before/SHA256SUMS")" ] &&
+    [ "$(tail -n +3 "$HOUT/SHA256SUMS")" = "$(cat "$A/out/SHA256SUMS")" ]; then
+    pass "SHA256SUMS keeps the other version's lines; this version's replace the stale one"
+else
+    fail "SHA256SUMS of the used folder: $(tr '\n' ';' <"$HOUT/SHA256SUMS")"
+fi
 
 # Where two files differ, names the members that do.
 explain() { # <file>
@@ -51,12 +131,12 @@ explain() { # <file>
     rm -rf "$x"
     mkdir -p "$x/a" "$x/b"
     case $f in
-    *.deb) dpkg-deb -R "$A/out/$f" "$x/a" && dpkg-deb -R "$B/out/$f" "$x/b" ;;
-    *.zip) unzip -q "$A/out/$f" -d "$x/a" && unzip -q "$B/out/$f" -d "$x/b" ;;
-    *.tar.gz) tar -C "$x/a" -xzf "$A/out/$f" && tar -C "$x/b" -xzf "$B/out/$f" ;;
+    *.deb) dpkg-deb -R "$A/out/$f" "$x/a" && dpkg-deb -R "$HOUT/$f" "$x/b" ;;
+    *.zip) unzip -q "$A/out/$f" -d "$x/a" && unzip -q "$HOUT/$f" -d "$x/b" ;;
+    *.tar.gz) tar -C "$x/a" -xzf "$A/out/$f" && tar -C "$x/b" -xzf "$HOUT/$f" ;;
     esac
     local contents
-    contents=$(diff -rq "$x/a" "$x/b" | head -5 | tr '\n' ';')
+    contents=$(diff -rq "$x/a" "$x/b" | sed "s|$x/||g" | head -5 | tr '\n' ';')
     if [ -n "$contents" ]; then
         echo "$contents"
         return
@@ -70,10 +150,10 @@ explain() { # <file>
         *) cat "$1" ;;
         esac
     }
-    echo "the same files inside; the listings differ: $(diff <(list "$A/out/$f") <(list "$B/out/$f") | grep '^[<>]' | head -2 | tr '\n' ';')"
+    echo "the same files inside; the listings differ: $(diff <(list "$A/out/$f") <(list "$HOUT/$f") | grep '^[<>]' | head -2 | tr '\n' ';')"
 }
-for f in $DEB $ZIP $WEB SHA256SUMS; do
-    if cmp -s "$A/out/$f" "$B/out/$f"; then
+for f in $DEB $ZIP $WEB; do
+    if cmp -s "$A/out/$f" "$HOUT/$f"; then
         pass "$f: byte for byte the same in both builds"
     else
         fail "$f differs between the builds: $(explain "$f")"

@@ -24,3 +24,22 @@ if(TARGET velkaro AND VELKARO_TOOLS)
             ${CMAKE_CURRENT_BINARY_DIR}/sdl_wm_e2e)
   set_tests_properties(sdl_wm_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS "sdl;e2e")
 endif()
+
+# The pointer at the rates hands make: xmotion moves it through XTEST at a
+# precise pace (libxtst-dev), for this test and the Wine ones.
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+  pkg_check_modules(XTST QUIET IMPORTED_TARGET xtst x11)
+endif()
+if(XTST_FOUND)
+  add_executable(xmotion ${CMAKE_CURRENT_LIST_DIR}/xmotion.c)
+  target_link_libraries(xmotion PRIVATE PkgConfig::XTST)
+else()
+  message(STATUS "Pointer-rate tests under X not added: no libxtst-dev")
+endif()
+if(TARGET velkaro AND TARGET xmotion)
+  add_test(NAME sdl_rates_e2e
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sdl_rates_e2e.sh $<TARGET_FILE:velkaro> $<TARGET_FILE:xmotion>
+            ${CMAKE_CURRENT_BINARY_DIR}/sdl_rates_e2e)
+  set_tests_properties(sdl_rates_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS "sdl;e2e")
+endif()

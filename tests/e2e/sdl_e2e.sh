@@ -27,25 +27,6 @@ stop_x() {
     unset DISPLAY
 }
 
-# Starts the program in the run folder with its output in files named $1,
-# and with the environment assignments that follow, if any.
-start_app() {
-    local name=$1
-    (cd "$WORK/run" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "${@:2}" "$BIN" \
-        >"$WORK/$name.out" 2>"$WORK/$name.err") &
-    APP_PID=$!
-    local i
-    for i in $(seq 100); do
-        if xdotool search --onlyvisible --name '^Velkaro$' >/dev/null 2>&1; then
-            sleep 1  # frames under way
-            return 0
-        fi
-        kill -0 "$APP_PID" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-
 . "$HERE/shot.sh"
 
 key() { xdotool key --delay 50 "$@"; sleep 0.5; }
@@ -54,7 +35,7 @@ key() { xdotool key --delay 50 "$@"; sleep 0.5; }
 if start_x 800x600; then
     touch "$WORK/run/debug.log"
     xdotool mousemove 100 100
-    if start_app main; then
+    if start_x_app main; then
         pass "starts with a visible window"
         [ -e "$WORK/run/debug.log" ] && pass "debug.log, the user's, left alone" || fail "debug.log deleted"
         shot start start && pass "black screen with three cards and their captions" ||
@@ -112,7 +93,7 @@ if start_x 800x600; then
     fi
 
     xdotool mousemove 400 300
-    if start_app esc; then
+    if start_x_app esc; then
         key Escape
         wait_app 5
         [ "$APP_RC" = 0 ] && pass "Esc ends it with exit code 0" || fail "Esc: exit code $APP_RC"
@@ -123,7 +104,7 @@ if start_x 800x600; then
     # Alt+F4 closes the window as Windows' default window procedure does,
     # with no window manager to ask.
     xdotool mousemove 400 300
-    if start_app altf4; then
+    if start_x_app altf4; then
         key alt+F4
         wait_app 2
         [ "$APP_RC" = 0 ] && pass "Alt+F4 ends it with exit code 0, no window manager running" ||
@@ -137,7 +118,7 @@ if start_x 800x600; then
     # is dropped for the window's own framebuffer.
     if [ -z "${VELKARO_PRESENTER:-}" ]; then
         xdotool mousemove 100 100
-        if start_app dri VELKARO_DIRECT_RENDERING=1; then
+        if start_x_app dri VELKARO_DIRECT_RENDERING=1; then
             grep -qE 'libGL|libGLX' "/proc/$APP_PID/maps" && pass "with direct rendering OpenGL is tried first" ||
                 fail "with VELKARO_DIRECT_RENDERING=1 OpenGL was never loaded"
             shot dri start && pass "then the framebuffer shows the cards on black" ||
@@ -153,16 +134,45 @@ if start_x 800x600; then
         fi
     fi
 
-    # SDL reports SIGTERM as a quit request, which the window gets as WM_CLOSE;
-    # a hang-up (the terminal or the session closing) ends it the same way.
+    # SIGTERM and a hang-up (the terminal or the session closing) reach the
+    # window as WM_CLOSE.
     for sig in TERM HUP; do
-        if start_app "sig$sig"; then
+        if start_x_app "sig$sig"; then
             kill -"$sig" "$APP_PID"
-            wait_app 5
-            [ "$APP_RC" = 0 ] && pass "SIG$sig closes the window: exit code 0" ||
-                fail "SIG$sig: exit code $APP_RC"
+            wait_app 1
+            [ "$APP_RC" = 0 ] && pass "SIG$sig closes the window within 1 s: exit code 0" ||
+                fail "SIG$sig: exit code $APP_RC (124: still running after 1 s)"
         else
             fail "no window for the SIG$sig run"
+        fi
+    done
+
+    # The fatal message: SDL shows its box from a child process and waits for
+    # it, pumping nothing. A signal still ends the program within a second,
+    # with the status of a display that could not be brought up, and the box
+    # goes with it. The box is SDL's window named Velkaro without a class
+    # (the program's own, hidden by then, has one).
+    box_windows() {
+        local w
+        for w in $(xwininfo -root -tree 2>/dev/null | awk '/"Velkaro": \(\)/ {print $1}'); do
+            xwininfo -id "$w" 2>/dev/null | grep -q IsViewable && echo "$w"
+        done
+    }
+    for sig in TERM HUP; do
+        (cd "$WORK/run" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 VELKARO_FAULT=CreateSurface "$BIN" \
+            >"$WORK/box$sig.out" 2>"$WORK/box$sig.err") &
+        APP_PID=$!
+        for i in $(seq 50); do [ -n "$(box_windows)" ] && break; sleep 0.1; done
+        if [ -n "$(box_windows)" ]; then
+            kill -"$sig" "$APP_PID"
+            wait_app 1
+            sleep 0.2
+            [ "$APP_RC" = 1 ] && [ -z "$(box_windows)" ] && grep -q 'could not be brought up' "$WORK/box$sig.err" &&
+                pass "SIG$sig with the fatal message box up ends it within 1 s with 1, the box gone" ||
+                fail "SIG$sig with the message box up: exit code $APP_RC (124: still running after 1 s), boxes: $(box_windows)"
+        else
+            fail "VELKARO_FAULT=CreateSurface showed no message box (stderr: $(head -c 300 "$WORK/box$sig.err"))"
+            wait_app 0
         fi
     done
     stop_x
@@ -173,7 +183,7 @@ fi
 # --- 1920x1200: a 16:10 screen, so the 4:3 picture gets bars --------------
 if start_x 1920x1200; then
     xdotool mousemove 960 600
-    if start_app wide; then
+    if start_x_app wide; then
         key b
         key shift+b
         key KP_1
@@ -199,17 +209,18 @@ fi
 # read as a jump, and a jump must still end it.
 if start_x 1200x700; then
     xdotool mousemove 300 300
-    if start_app small; then
+    if start_x_app small; then
         key 7
         alive && pass "key 7 on 1200x700: the switch to 1024x768 makes no mouse jump" ||
             fail "ended on the switch to 1024x768 at 1200x700"
+        # A nudge: one step at a time, slower than a frame.
         steps=()
-        for i in $(seq 150); do steps+=(mousemove_relative 1 0 sleep 0.005); done
-        for i in $(seq 100); do steps+=(mousemove_relative 0 1 sleep 0.005); done
-        for i in $(seq 50); do steps+=(mousemove_relative -- -1 0 sleep 0.005); done
+        for i in $(seq 30); do steps+=(mousemove_relative 1 0 sleep 0.05); done
+        for i in $(seq 20); do steps+=(mousemove_relative 0 1 sleep 0.05); done
+        for i in $(seq 10); do steps+=(mousemove_relative -- -1 0 sleep 0.05); done
         xdotool "${steps[@]}"
         sleep 0.5
-        alive && pass "300 one-pixel steps over 1024x768 on 1200x700 do not end it" ||
+        alive && pass "60 one-pixel steps 50 ms apart over 1024x768 on 1200x700 do not end it" ||
             fail "ended during one-pixel steps over 1024x768 on 1200x700"
         xdotool mousemove_relative 12 0
         wait_app 5
@@ -225,7 +236,7 @@ fi
 # --- the X server goes away under it -----------------------------------------
 if start_x 800x600; then
     xdotool mousemove 100 100
-    if start_app lost; then
+    if start_x_app lost; then
         stop_pid "$XVFB_PID"
         XVFB_PID=
         wait_app 2

@@ -99,7 +99,12 @@ xdotool keydown alt
 if other=$(wait_window '^xmessage$' 5) && wmctrl -i -a "$other" && wait_focus "$other"; then
     xdotool keyup alt
     sleep 0.3
+    cpu_before=$(awk '{ print $1 }' "/proc/$APP_PID/schedstat" 2>/dev/null)
     check_totals stops "the panel's total stops while an xmessage window has the focus"
+    cpu_after=$(awk '{ print $1 }' "/proc/$APP_PID/schedstat" 2>/dev/null)
+    # A figure, not a check: what sleeping costs varies with the machine.
+    [ -n "$cpu_before" ] && [ -n "$cpu_after" ] &&
+        note "inactive, over 1.2 s: $(awk -v ns=$((cpu_after - cpu_before)) 'BEGIN { printf "%.2f", ns / 1.2e7 }') % of a core"
 else
     fail "the xmessage window did not get the focus"
 fi

@@ -17,7 +17,10 @@ program in a flip; the start view shows its button without scrolling and its
 picture sharp at a laptop's, a desktop's and a phone's size, and a tap ends
 the program; the fatal message is an HTML dialog with the Russian text; the
 page's Content-Security-Policy refuses nothing it needs and refuses a foreign
-script; no request leaves 127.0.0.1 and the console shows no error.
+script; no request leaves 127.0.0.1 and the console shows no error; a broken
+velkaro.wasm and one that does not instantiate each give a message on the
+start view and the button back, with nothing unhandled, and the good file then
+starts; ten starts and ends keep one run's WebAssembly memory.
 The measurements (start-up, busy time, folder size) are tools/bench/web.py's,
 which uses this module's browser.
 Exits 77 when Chromium, its driver or Selenium is missing.
@@ -27,6 +30,7 @@ import contextlib
 import json
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -367,6 +371,62 @@ def pointer_steps(driver, base):
         csp_refused(driver, "while it ran")
 
 
+def hand(driver, x, y, per_frame, frames_apart, count):
+    """count one-CSS-pixel moves to the right of (x, y), per_frame of them a
+    batch in one pointer event's coalesced events (as the browser hands a
+    fast mouse's steps to the page), a batch every frames_apart animation
+    frames; stops when the program ends. (running, milliseconds taken)."""
+    return driver.execute_async_script("""
+        const [x, y, perFrame, apart, count, done] = arguments;
+        const start = performance.now();
+        let sent = 0, frame = 0;
+        const move = i => new PointerEvent('pointermove', {clientX: x + i, clientY: y, pointerType: 'mouse',
+            isPrimary: true, bubbles: true, view: window});
+        function tick() {
+            const r = velkaroTest.run;
+            if (!r || r.ended || sent >= count) return done([!!r && !r.ended, performance.now() - start]);
+            if (frame++ % apart === 0) {
+                const batch = [];
+                while (batch.length < perFrame && sent < count) batch.push(move(++sent));
+                const last = {clientX: x + sent, clientY: y, pointerType: 'mouse', isPrimary: true,
+                    bubbles: true, view: window, coalescedEvents: batch};
+                document.elementFromPoint(x + sent, y).dispatchEvent(new PointerEvent('pointermove', last));
+            }
+            requestAnimationFrame(tick);
+        }
+        requestAnimationFrame(tick);""", x, y, per_frame, frames_apart, count)
+
+
+def hand_rates(driver, base):
+    """A fast hand ends it within a second: 8 one-CSS-pixel moves in every
+    frame (a 500 Hz mouse); a slow one does not: a one-CSS-pixel move every
+    third frame, 40 of them; then a jump ends it. At device-pixel ratios 1
+    and 1.5."""
+    for name, width, height, scale in (("ratio 1", 800, 600, 1), ("ratio 1.5", 960, 640, 1.5)):
+        for fast in (True, False):
+            open_page(driver, base, "", width, height, scale)
+            x, y = 100, height // 2
+            if not start_by_keyboard(driver, x, y):
+                continue
+            mouse_to(driver, x, y)  # the first motion only records the place
+            frames_later(driver, 3)
+            if fast:
+                running, ms = hand(driver, x, y, 8, 1, 480)
+                s = wait_for(driver, lambda s: not s["running"], seconds=1)
+                check(not running and ms < 1000 and "mouse" in s["status"],
+                      "%s: 8 one-CSS-pixel moves a frame end it within a second (%s after %.0f ms, %r)"
+                      % (name, "running" if running else "ended", ms, s["status"]))
+            else:
+                running, ms = hand(driver, x, y, 1, 3, 40)
+                running = running and frames_later(driver, 5)["running"]
+                if check(running, "%s: 40 one-CSS-pixel moves three frames apart leave it running (%.0f ms)"
+                         % (name, ms)):
+                    mouse_to(driver, x + 40 + 4, y)
+                    s = wait_for(driver, lambda s: not s["running"])
+                    check(not s["running"] and "mouse" in s["status"],
+                          "%s: then a jump of 4 CSS pixels ends it (%r)" % (name, s["status"]))
+
+
 def smaller_mode(driver, base):
     """A switch to 320x200: the program keeps the pixel it saw last, clamped
     into the new picture, as the other back ends warp the cursor there. A
@@ -588,46 +648,138 @@ def fatal_message(driver, base):
     check(s["startShown"] and "could not" in s["status"], "closing the message ends it (%r)" % s["status"])
 
 
+# A module that compiles and does not instantiate: it imports a function
+# the program's imports lack.
+UNLINKABLE = (b"\0asm\1\0\0\0" b"\1\4\1\x60\0\0"
+              b"\2\x17\1\3env\x0fvelkaro_missing\0\0")
+
+
+def load_failures(driver, folder, work):
+    """A page whose velkaro.wasm is a broken file, then a module that does
+    not instantiate: each time a message on the start view and the button
+    back; Start works again once the good file is served."""
+    served = os.path.join(work, "served")
+    shutil.rmtree(served, ignore_errors=True)
+    shutil.copytree(folder, served)
+    wasm = os.path.join(served, "velkaro.wasm")
+    with open(wasm, "wb") as f:
+        f.write(b"not a module")
+    with server(served, work, "served-server") as base:
+        open_page(driver, base, "", 800, 600, 1)
+        for name, contents in (("a broken file, at load", None), ("a broken file, at Start", b"still not one"),
+                               ("a module that does not instantiate", UNLINKABLE)):
+            before = state(driver)["status"] if contents else ""
+            if contents:
+                with open(wasm, "wb") as f:
+                    f.write(contents)
+                start(driver)
+            s = wait_for(driver, lambda s: "could not be" in s["status"] and s["status"] != before and s["startShown"])
+            page = driver.execute_script("""return [document.getElementById('start-button').disabled,
+                document.getElementById('stage').hidden, !!document.fullscreenElement]""")
+            check("could not be" in s["status"] and s["status"] != before and s["startShown"] and
+                  page == [False, True, False] and not s["running"], "%s: the start view says so and Start is back (%r, button disabled, stage "
+                  "hidden, full screen: %s)" % (name, s["status"], page))
+        shutil.copy(os.path.join(folder, "velkaro.wasm"), wasm)
+        start(driver)
+        s = wait_for(driver, lambda s: s["flips"] >= 3)
+        check(s["running"] and not s["startShown"] and s["status"] == "",
+              "with the good file served Start runs the program (%d flips)" % s["flips"])
+        press(driver, Keys.ESCAPE)
+        s = wait_for(driver, lambda s: not s["running"] and s["startShown"])
+        check("ended" in s["status"], "and Esc ends it as always (%r)" % s["status"])
+        unhandled = driver.execute_script("return window.unhandled")
+        uncaught = [e["message"] for e in driver.get_log("browser") if "Uncaught" in e["message"]]
+        check(unhandled == [] and not uncaught, "no error is left unhandled %s" % ((unhandled or []) + uncaught))
+
+
+def wasm_memory(driver):
+    """(count, bytes) of the page's live WebAssembly memories, after a
+    garbage collection."""
+    driver.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
+    proto = driver.execute_cdp_cmd("Runtime.evaluate", {"expression": "WebAssembly.Memory.prototype"})
+    found = driver.execute_cdp_cmd("Runtime.queryObjects", {"prototypeObjectId": proto["result"]["objectId"]})
+    counted = driver.execute_cdp_cmd("Runtime.callFunctionOn", {
+        "objectId": found["objects"]["objectId"], "returnByValue": True,
+        "functionDeclaration": "function() { return [this.length, this.reduce((s, m) => s + m.buffer.byteLength, 0)]; }"})
+    return tuple(counted["result"]["value"])
+
+
+def repeated_starts(driver, base):
+    """Ten starts and ends in a row: the page's WebAssembly memory stays what
+    one run needs."""
+    open_page(driver, base, "", 800, 600, 1)
+    after = {}
+    for run in range(1, 11):
+        start(driver)
+        s = wait_for(driver, lambda s: s["flips"] >= 3)
+        if not s["running"]:
+            return fail("start %d did not run the program (%r)" % (run, s["status"]))
+        press(driver, Keys.ESCAPE)
+        wait_for(driver, lambda s: not s["running"] and s["startShown"])
+        if run in (1, 2, 10):
+            after[run] = wasm_memory(driver)
+            heap = driver.execute_cdp_cmd("Runtime.getHeapUsage", {})
+            print("  after start %d: %d WebAssembly memories, %.1f MB; JavaScript heap %.1f MB"
+                  % (run, after[run][0], after[run][1] / 1e6, heap["usedSize"] / 1e6))
+    check(after[10][0] <= 1 and after[10][1] <= after[1][1] and after[2][1] <= after[1][1],
+          "after ten starts the page holds one run's WebAssembly memory (%d, %.1f MB; one run: %.1f MB)"
+          % (after[10][0], after[10][1] / 1e6, after[1][1] / 1e6))
+
+
+@contextlib.contextmanager
+def server(folder, work, name):
+    """The base URL of a static server of the folder on 127.0.0.1, ended
+    however the block ends."""
+    process = subprocess.Popen([sys.executable, "-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
+                                "--directory", folder], stdout=subprocess.PIPE,
+                               stderr=open(os.path.join(work, name + ".log"), "w"), text=True)
+    try:
+        port = int(re.search(r"port (\d+)", process.stdout.readline()).group(1))
+        yield "http://127.0.0.1:%d/" % port
+    finally:
+        process.terminate()
+        try:
+            process.wait(10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 @contextlib.contextmanager
 def browser(folder, work):
     """(driver, base URL) of headless Chromium and a server of the folder on
     127.0.0.1; both are ended, by PID, however the block ends."""
-    server = subprocess.Popen([sys.executable, "-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
-                               "--directory", folder], stdout=subprocess.PIPE,
-                              stderr=open(os.path.join(work, "server.log"), "w"), text=True)
-    driver = None
-    service = None
-    try:
-        port = int(re.search(r"port (\d+)", server.stdout.readline()).group(1))
-        options = webdriver.ChromeOptions()
-        options.binary_location = CHROMIUM
-        for a in ("--headless=new", "--no-sandbox", "--no-first-run", "--disable-background-networking",
-                  "--disable-component-update", "--disable-default-apps", "--disable-sync"):
-            options.add_argument(a)
-        options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
-        service = Service(CHROMEDRIVER, log_path=os.path.join(work, "chromedriver.log"))
-        driver = webdriver.Chrome(service=service, options=options)
-        driver.set_script_timeout(60)
-        # A page that stops answering fails in seconds, not in five minutes.
-        driver.set_page_load_timeout(30)
-        # Every page records what its Content-Security-Policy refused.
-        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
-            window.cspRefused = [];
-            document.addEventListener('securitypolicyviolation',
-                e => window.cspRefused.push(e.violatedDirective + ' ' + e.blockedURI));"""})
-        yield driver, "http://127.0.0.1:%d/" % port
-    finally:
-        if driver:
-            driver.quit()
-        if service and service.process and service.process.poll() is None:
-            os.kill(service.process.pid, signal.SIGKILL)
-            service.process.wait()
-        server.terminate()
+    with server(folder, work, "server") as base:
+        driver = None
+        service = None
         try:
-            server.wait(10)
-        except subprocess.TimeoutExpired:
-            server.kill()
-            server.wait()
+            options = webdriver.ChromeOptions()
+            options.binary_location = CHROMIUM
+            for a in ("--headless=new", "--no-sandbox", "--no-first-run", "--disable-background-networking",
+                      "--disable-component-update", "--disable-default-apps", "--disable-sync"):
+                options.add_argument(a)
+            options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
+            service = Service(CHROMEDRIVER, log_path=os.path.join(work, "chromedriver.log"))
+            driver = webdriver.Chrome(service=service, options=options)
+            driver.set_script_timeout(60)
+            # A page that stops answering fails in seconds, not in five minutes.
+            driver.set_page_load_timeout(30)
+            # Every page records what its Content-Security-Policy refused, and
+            # what was left unhandled.
+            driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+                window.cspRefused = [];
+                document.addEventListener('securitypolicyviolation',
+                    e => window.cspRefused.push(e.violatedDirective + ' ' + e.blockedURI));
+                window.unhandled = [];
+                addEventListener('unhandledrejection', e => window.unhandled.push('rejection: ' + e.reason));
+                addEventListener('error', e => window.unhandled.push('error: ' + e.message));"""})
+            yield driver, base
+        finally:
+            if driver:
+                driver.quit()
+            if service and service.process and service.process.poll() is None:
+                os.kill(service.process.pid, signal.SIGKILL)
+                service.process.wait()
 
 
 def tools_missing():
@@ -654,6 +806,7 @@ def main():
         real_clock(driver, base, panel_tool, work)
         endings(driver, base)
         pointer_steps(driver, base)
+        hand_rates(driver, base)
         smaller_mode(driver, base)
         layout_between_steps(driver, base)
         focus_loss(driver, base)
@@ -672,6 +825,9 @@ def main():
         errors = [e["message"] for e in driver.get_log("browser") if e["level"] == "SEVERE"]
         check(not errors, "the console shows no error %s" % (errors or ""))
         policy_refuses_strangers(driver)
+        # After the console's check: these log the failures they cause.
+        load_failures(driver, folder, work)
+        repeated_starts(driver, base)
 
     if FAILURES:
         print("web_e2e: %d checks failed" % len(FAILURES))

@@ -52,6 +52,14 @@ else()
               ${CMAKE_CURRENT_BINARY_DIR}/wine-scr-input-e2e)
     set_tests_properties(wine_scr_input_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 400 RUN_SERIAL TRUE
       LABELS "wine;e2e")
+    # The pointer at the rates hands make, from xmotion (sdl.cmake), under openbox.
+    if(TARGET xmotion)
+      add_test(NAME wine_scr_rates_e2e
+        COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/wine_scr_rates_e2e.sh ${VELKARO_WINDOWS_SCR}
+                ${CMAKE_CURRENT_BINARY_DIR}/wine-scr-rates-e2e $<TARGET_FILE:xmotion>)
+      set_tests_properties(wine_scr_rates_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 RUN_SERIAL TRUE
+        LABELS "wine;e2e")
+    endif()
     # Two monitors need Xorg's dummy driver (and root) instead of Xvfb.
     add_test(NAME wine_scr_monitors_e2e
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/wine_scr_monitors_e2e.sh ${VELKARO_WINDOWS_SCR}

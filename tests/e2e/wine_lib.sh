@@ -250,3 +250,11 @@ compare_with_linux() { # <Wine screenshot of style 1 at 800x600> <what the Wine 
     stop_pid "$LINUX_XVFB_PID"
     LINUX_XVFB_PID=
 }
+
+# The hand checks (checks.sh) watch the program under Wine.
+hand_alive() { still_running; }
+hand_wait() { # <seconds>: APP_RC, 124 while it runs
+    APP_RC=$(wait_exit "$1")
+    [ "$APP_RC" = none ] && APP_RC=124
+    return 0
+}

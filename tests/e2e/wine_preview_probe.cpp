@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-#include "gdi_host.h"
+#include "host.h"
 
 namespace {
 
@@ -45,5 +45,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     if (!host) return 2;
     SetTimer(host, 1, UINT(seconds * 1000), NULL);
     gdihost::SetPreviewHost(host);
-    return gdihost::RunProgram();
+    return win_RunProgram();
 }

@@ -160,15 +160,16 @@ start_app() {
     ?*) choice=("VELKARO_PRESENTER=$3") ;;
     esac
     (cd "$WORK/run" && exec env -u WAYLAND_DISPLAY -u VELKARO_PRESENTER -u VELKARO_DIRECT_RENDERING \
-        SDL_VIDEODRIVER=x11 XSCREENSAVER_WINDOW="$2" "${choice[@]}" \
+        SDL_VIDEODRIVER=x11 XSCREENSAVER_WINDOW="$2" "${choice[@]}" ${FAULT:+VELKARO_FAULT=$FAULT} \
         "$DEST/usr/bin/velkaro" --root >"$WORK/$1.out" 2>"$WORK/$1.err") &
     APP_PID=$!
 }
 
-# Ends the program with SIGTERM; sets APP_RC (124: still running after 3 s).
+# Ends the program with SIGTERM, as the daemon does; sets APP_RC (124: still
+# running after 1 s).
 stop_app() {
     kill -TERM "$APP_PID" 2>/dev/null
-    if gone_within "$APP_PID" 3; then
+    if gone_within "$APP_PID" 1; then
         wait "$APP_PID"
         APP_RC=$?
     else
@@ -246,7 +247,7 @@ for presenter in surface texture dri; do
         pass "$presenter: the host window hidden and shown again: the whole picture again" ||
         fail "$presenter: picture after the host window was shown again (see $WORK/$name-shown-again.ppm)"
     stop_app
-    [ "$APP_RC" = 0 ] && pass "$presenter: SIGTERM ends it with exit code 0" ||
+    [ "$APP_RC" = 0 ] && pass "$presenter: SIGTERM ends it within 1 s with exit code 0" ||
         fail "$presenter: SIGTERM in the host window: exit code $APP_RC"
     xwininfo -id "$host" >/dev/null 2>&1 && pass "$presenter: the host window outlives it" ||
         fail "$presenter: the host window went with it"
@@ -306,6 +307,31 @@ for run in surface:drawing texture:drawing surface:stopped texture:stopped; do
     fi
     stop_host
 done
+
+# --- the fatal message up: the daemon's SIGTERM ends it, box and all ------------
+# SDL shows the box from a child process and waits for it, pumping nothing;
+# a box left behind would stay over whatever comes next. The box is SDL's
+# window named Velkaro without a class.
+box_windows() {
+    local w
+    for w in $(xwininfo -root -tree 2>/dev/null | awk '/"Velkaro": \(\)/ {print $1}'); do
+        xwininfo -id "$w" 2>/dev/null | grep -q IsViewable && echo "$w"
+    done
+}
+if FAULT=CreateSurface start_hosted_app box surface; then
+    for i in $(seq 50); do [ -n "$(box_windows)" ] && break; sleep 0.1; done
+    if [ -n "$(box_windows)" ]; then
+        stop_app
+        sleep 0.2
+        [ "$APP_RC" = 1 ] && [ -z "$(box_windows)" ] &&
+            pass "SIGTERM with the fatal message box up ends it within 1 s with 1, the box gone" ||
+            fail "SIGTERM with the message box up: exit code $APP_RC (124: still running after 1 s), boxes: $(box_windows)"
+    else
+        stop_app
+        fail "VELKARO_FAULT=CreateSurface showed no message box (stderr: $(head -c 300 "$WORK/box.err"))"
+    fi
+    stop_host
+fi
 
 # --- values that name no window: full screen as usual -------------------------
 for value in garbage 0x7fffffff; do

@@ -242,7 +242,7 @@ TEST(Damage, TheCheckCatchesAPaletteChangeWithoutTheWholePicture) {
         InFreshProcess([&c] {
             SetCheckDamage(true);
             std::vector<uint8_t> pixels(8 * 4, 3);
-            PALETTEENTRY first[256] = {}, second[256];
+            PaletteColour first[256] = {}, second[256];
             first[3] = {10, 20, 30, 0};
             std::memcpy(second, first, sizeof second);
             if (c.newEntries) second[3] = {30, 20, 10, 0};

@@ -1,8 +1,6 @@
-// velkaro.scr's mouse: messages queued before its cursor warp, and the
-// black windows of the other monitors, where a jump on either axis ends it.
+// velkaro.scr's mouse: messages queued before its cursor warp.
 #include <gtest/gtest.h>
 
-#include "platform/gdi/blank_mouse.h"
 #include "pointer.h"
 
 namespace {
@@ -43,44 +41,6 @@ TEST(ScrWarp, MotionQueuedBeforeTheWarpIsStaleWhileTheCursorStaysPut) {
             EXPECT_FALSE(seen.moved);
         }
     }
-}
-
-TEST(ScrBlankWindows, JumpOnEitherAxisEndsIt) {
-    // Two monitors: the primary 1024x768 at 0,0 and another 800x600 left of
-    // it, at -800,0: the virtual screen is 1824x768 from (-800, 0).
-    const gdipointer::VirtualScreen screen{-800, 0, 1824, 768};
-    struct Case {
-        const char* what;
-        int fromX, fromY, toX, toY;
-        bool ends;
-    } cases[] = {
-        {"one pixel right", -500, 300, -499, 300, false},
-        {"one pixel down", -500, 300, -500, 301, false},
-        {"one pixel diagonally", -500, 300, -499, 299, false},
-        {"two pixels straight across", -500, 300, -498, 300, true},
-        {"two pixels straight down", -500, 300, -500, 302, true},
-        {"two pixels straight up", -500, 300, -500, 298, true},
-        {"a diagonal jump", -500, 300, -490, 310, true},
-        {"onto the primary monitor by one pixel", -1, 300, 0, 300, false},
-        {"at the far left edge, two pixels", -798, 10, -800, 10, true},
-    };
-    for (const Case& c : cases) {
-        pointer::Track track;
-        SCOPED_TRACE(c.what);
-        EXPECT_FALSE(gdipointer::BlankMotion(track, screen, c.fromX, c.fromY, 0)) << "the first message only records";
-        EXPECT_EQ(gdipointer::BlankMotion(track, screen, c.toX, c.toY, 1000), c.ends);
-    }
-}
-
-TEST(ScrBlankWindows, OnePixelStepsNeverEndIt) {
-    // Steps of one pixel add up to a long way without ending it.
-    const gdipointer::VirtualScreen screen{-800, 0, 1824, 768};
-    pointer::Track track;
-    int x = -790, y = 5;
-    bool ended = gdipointer::BlankMotion(track, screen, x, y, 0);
-    for (int i = 0; i < 700; ++i) ended |= gdipointer::BlankMotion(track, screen, ++x, y, 0);
-    for (int i = 0; i < 500; ++i) ended |= gdipointer::BlankMotion(track, screen, x, ++y, 0);
-    EXPECT_FALSE(ended);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "flipping_pair.h"
+#include "queue.h"
 #include "scenario.h"
 
 using namespace headless;

@@ -184,7 +184,7 @@ protected:
         return "";
     }
 
-    PALETTEENTRY palette_[256];
+    PaletteColour palette_[256];
     sdlpresent::Picture picture_{Width, Height, std::vector<uint8_t>(size_t(Width) * Height, 0)};
     std::unique_ptr<sdlpresent::Presenter> presenter_;
     Kind kind_ = Kind::Texture;

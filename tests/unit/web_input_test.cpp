@@ -152,15 +152,25 @@ pointer::Mapping MappingOf(const Screen& s) {
     return {scaler::PictureRect(width, height, canvasWidth, canvasHeight), width, height, s.ratio};
 }
 
+// The pointer's track and the page's view, as the layer and the web back
+// end keep them.
+struct Followed {
+    pointer::Track track;
+    View view;
+};
+
 // Moves the pointer to CSS pixel (cssX, cssY); posts are counted.
 struct Driver {
-    Pointer pointer;
+    Followed pointer;
     pointer::Mapping mapping;
     int view = 0;
     int x = -1, y = -1;  // the position last posted
     int posts = 0;
     bool To(double cssX, double cssY) {
-        pointer::Seen seen = PointerMoved(pointer, mapping, cssX * mapping.unit, cssY * mapping.unit, view);
+        double px = cssX * mapping.unit, py = cssY * mapping.unit;
+        // As the web back end hands it to the layer, which keeps the track.
+        if (NewView(pointer.view, view)) pointer::NewPicture(pointer.track, mapping, {true, px, py}, false, 0);
+        pointer::Seen seen = pointer::Motion(pointer.track, mapping, px, py, 0);
         if (!seen.moved) return false;
         x = seen.x;
         y = seen.y;
@@ -251,7 +261,7 @@ TEST(WebInput, ANewPictureKeepsTheCursorOnItsPixel) {
     d.To(100, 100);
     ASSERT_EQ(d.x, 100);
     d.mapping = Full(640, 480);
-    PointerNewPicture(d.pointer, d.mapping);
+    pointer::NewPicture(d.pointer.track, d.mapping, {}, false, 0);
     d.To(101, 100);
     EXPECT_EQ(d.x, 101);
     EXPECT_EQ(d.y, 100);
@@ -267,7 +277,7 @@ TEST(WebInput, ASmallerModeClampsTheCursorAndLosesNoMoveBack) {
     Driver d{{}, Full(800, 600)};
     d.To(700, 500);
     d.mapping = Full(320, 200);
-    PointerNewPicture(d.pointer, d.mapping);
+    pointer::NewPicture(d.pointer.track, d.mapping, {}, false, 0);
     // The program saw (700, 500) last; as on Windows, where the cursor is
     // clamped into the smaller screen, its next move is a jump.
     for (int i = 1; i <= 40; ++i) d.To(700 + i, 500);
@@ -299,7 +309,7 @@ TEST(WebInput, ALayoutChangeBetweenTwoStepsIsNoJump) {
         d.To(501, 300);
         int lx = d.x, ly = d.y;
         d.mapping = MappingOf({c.name, c.afterW, c.afterH, c.ratio, 6});
-        PointerNewPicture(d.pointer, d.mapping);
+        pointer::NewPicture(d.pointer.track, d.mapping, {}, false, 0);
         ++d.view;
         d.To(501 + c.shiftX, 300 + c.shiftY);  // the pointer has not moved
         EXPECT_EQ(d.x, lx) << c.name;
@@ -332,7 +342,7 @@ TEST(WebInput, ATapIsAJump) {
         Driver d{{}, Full(800, 600)};
         if (c.moved) d.To(c.mx, c.my);
         pointer::Seen moves[2];
-        int n = TapMoves(d.pointer, d.mapping, c.tx, c.ty, 0, moves);
+        int n = pointer::Tap(d.pointer.track, d.mapping, c.tx, c.ty, 0, moves);
         ASSERT_EQ(n, int(c.posts.size())) << c.name;
         for (int i = 0; i < n; ++i) {
             EXPECT_EQ(moves[i].x, c.posts[i].first) << c.name << " post " << i;

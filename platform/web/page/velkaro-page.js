@@ -1,6 +1,8 @@
 // The page around the program: the start view, full screen, and the `host`
 // object the web back end talks to (clock, input queue, canvas, dialog).
-// Each start makes a new instance of the module, as a new process would be.
+// Each start makes a new instance of the module, as a new process would be,
+// in the memory of the last run that ended well, cleared: memory the browser
+// has not yet collected must not add up over starts (a phone runs out).
 //
 // Events go to the back end as objects with a `type` and named numbers; the
 // back end (web_backend.cpp) holds their one layout.
@@ -23,11 +25,28 @@
     const context = canvas.getContext('2d', { alpha: false });
 
     // Compiled while the start view is read, so the button only instantiates.
-    const compiled = fetch('velkaro.wasm')
-        .then(r => { if (!r.ok) throw new Error('velkaro.wasm: HTTP ' + r.status); return r.arrayBuffer(); })
-        .then(bytes => WebAssembly.compile(bytes));
-    compiled.then(() => { button.disabled = false; button.textContent = 'Start'; },
-        e => { status.textContent = 'The program could not be loaded: ' + e.message; console.error(e); });
+    // A module that failed to load or to start is fetched again by the next
+    // start, from the server: a revalidated copy may be the same bad one.
+    let compiled = null;
+    let loadFailed = false;
+    let memory = null;
+    function load() {
+        if (!compiled) {
+            compiled = fetch('velkaro.wasm', { cache: loadFailed ? 'reload' : 'default' })
+                .then(r => { if (!r.ok) throw new Error('velkaro.wasm: HTTP ' + r.status); return r.arrayBuffer(); })
+                .then(bytes => WebAssembly.compile(bytes));
+        }
+        return compiled;
+    }
+    function failed(what, e) {
+        console.error(e);
+        loadFailed = true;
+        compiled = null;
+        status.textContent = 'Velkaro could not be ' + what + ': ' + (e && e.message || e) + '. Start tries again.';
+        button.disabled = false;
+        button.textContent = 'Start';
+    }
+    load().then(() => { button.disabled = false; button.textContent = 'Start'; }, e => failed('loaded', e));
 
     // The start view's picture at a whole number of device pixels per
     // picture pixel, or a whole number of picture pixels per device pixel,
@@ -233,7 +252,19 @@
                     else requestAnimationFrame(go);
                 });
             },
-            yieldTurn: () => new Promise(resolve => setTimeout(resolve, 4)),
+            // Idle, the program sleeps until input or its next timer.
+            waitEvent(millis) {
+                if (r.events.length) return Promise.resolve();
+                return new Promise(resolve => {
+                    const done = () => {
+                        clearTimeout(timer);
+                        r.wake = null;
+                        resolve();
+                    };
+                    const timer = setTimeout(done, millis);
+                    r.wake = done;
+                });
+            },
             messageBox(text, caption) {
                 if (text !== null) {
                     document.getElementById('box-caption').textContent = caption;
@@ -252,6 +283,11 @@
         r.ended = true;
         r.code = code;
         if (run === r) run = null;
+        // A run that stopped on an error may still hold its memory; a clean
+        // one leaves it to the next.
+        if (code < 0 && r.memory === memory) memory = null;
+        r.frameWaiter = null;
+        r.resume = null;
         for (const w of r.parkWaiters.splice(0)) w(-1);
         if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
         if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
@@ -268,7 +304,13 @@
     async function start() {
         if (run) return;
         const r = { events: [], flips: 0, frameWaiter: null, stopAt: 1, parked: 0, parkWaiters: [], clicked: performance.now(),
-            firstPut: 0, firstFrame: 0, fullscreen: false, boxOpen: false };
+            firstPut: 0, firstFrame: 0, fullscreen: false, boxOpen: false, wake: null };
+        // An event wakes a program that sleeps while idle.
+        r.events.push = (...items) => {
+            const n = Array.prototype.push.apply(r.events, items);
+            if (r.wake) r.wake();
+            return n;
+        };
         run = r;
         velkaroTest.run = r;
         button.disabled = true;
@@ -281,19 +323,37 @@
                 if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock(['Escape']).catch(() => {});
             }, () => {});
         }
+        let step = 'loaded';
         try {
-            const module = await compiled;
-            await createVelkaro({
+            const module = await load();
+            step = 'started';
+            // A module that cannot be instantiated (too little memory, a
+            // wrong file) leaves createVelkaro's promise pending for good.
+            let instantiateFailed;
+            const notInstantiated = new Promise((_, reject) => { instantiateFailed = reject; });
+            const settings = {
                 host: makeHost(r),
                 instantiateWasm(imports, receive) {
-                    WebAssembly.instantiate(module, imports).then(instance => receive(instance));
+                    // The program starts inside receive: what it throws there
+                    // ends this run.
+                    WebAssembly.instantiate(module, imports).then(instance => {
+                        r.memory = memory = imports.env.memory;
+                        receive(instance);
+                    }, instantiateFailed).catch(e => { console.error(e); if (!r.ended) finish(r, -1); });
                     return {};
                 },
                 onAbort(what) { console.error('velkaro: ' + what); if (!r.ended) finish(r, -1); },
-            });
+            };
+            if (memory) {
+                new Uint8Array(memory.buffer).fill(0);
+                settings.wasmMemory = memory;
+            }
+            await Promise.race([createVelkaro(settings), notInstantiated]);
         } catch (e) {
-            console.error(e);
-            if (!r.ended) finish(r, -1);
+            if (r.ended) return console.error(e);
+            if (!r.memory) memory = null;
+            finish(r, -1);
+            failed(step, e);
         }
     }
 
