@@ -18,6 +18,18 @@ if(TARGET velkaro AND VELKARO_WAYLAND_PRESENTER)
       DEPENDS ${xml} VERBATIM)
     add_executable(wl_input ${CMAKE_CURRENT_LIST_DIR}/wayland/wl_input.cpp
       ${generated}/virtual-input-client-protocol.h ${generated}/virtual-input-protocol.c)
+    # KWin's fake input, where plasma-wayland-protocols is installed.
+    find_package(PlasmaWaylandProtocols QUIET)
+    if(PLASMA_WAYLAND_PROTOCOLS_DIR AND EXISTS ${PLASMA_WAYLAND_PROTOCOLS_DIR}/fake-input.xml)
+      set(xml ${PLASMA_WAYLAND_PROTOCOLS_DIR}/fake-input.xml)
+      add_custom_command(OUTPUT ${generated}/fake-input-client-protocol.h ${generated}/fake-input-protocol.c
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}
+        COMMAND ${WAYLAND_SCANNER} client-header ${xml} ${generated}/fake-input-client-protocol.h
+        COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${generated}/fake-input-protocol.c
+        DEPENDS ${xml} VERBATIM)
+      target_sources(wl_input PRIVATE ${generated}/fake-input-client-protocol.h ${generated}/fake-input-protocol.c)
+      target_compile_definitions(wl_input PRIVATE WL_INPUT_FAKE_INPUT)
+    endif()
     target_include_directories(wl_input PRIVATE ${generated})
     target_link_libraries(wl_input PRIVATE PkgConfig::WAYLAND_CLIENT)
     add_test(NAME sway_e2e
