@@ -1,7 +1,8 @@
 # The SDL back end natively on Wayland, under sway's headless back end with
-# its software renderer; keys and mouse from wl_input, a virtual keyboard and
-# pointer of ours, and the program as a build without wayland-protocols makes
-# it, through XWayland. Skipped where sway is missing.
+# its software renderer and under KWin's virtual back end; keys and mouse
+# from wl_input, a virtual keyboard and pointer of ours (KDE's fake input
+# under KWin), and the program as a build without wayland-protocols makes
+# it, through XWayland. Skipped where the compositor is missing.
 if(TARGET velkaro AND VELKARO_WAYLAND_PRESENTER)
   find_package(PkgConfig QUIET)
   if(PkgConfig_FOUND)
@@ -36,5 +37,10 @@ if(TARGET velkaro AND VELKARO_WAYLAND_PRESENTER)
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sway_e2e.sh $<TARGET_FILE:velkaro> $<TARGET_FILE:wl_input>
               $<TARGET_FILE:velkaro_no_wayland> ${CMAKE_CURRENT_BINARY_DIR}/sway_e2e)
     set_tests_properties(sway_e2e PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS "wayland;e2e")
+    # KWin's virtual back end at 125 % and 150 %; skipped without kwin_wayland.
+    add_test(NAME kwin_e2e
+      COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/kwin_e2e.sh $<TARGET_FILE:velkaro> $<TARGET_FILE:wl_input>
+              ${CMAKE_CURRENT_BINARY_DIR}/kwin_e2e)
+    set_tests_properties(kwin_e2e PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS "wayland;e2e")
   endif()
 endif()
