@@ -16,6 +16,7 @@
 
 #include "presenter.h"
 #include "scaler.h"
+#include "wayland_keys.h"
 #include "wayland_link.h"
 #include "wayland_scale.h"
 
@@ -52,9 +53,11 @@ public:
         }
         damageBuffer_ = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >=
                         WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
+        keys_ = sdlwayland::WatchKeys(link_->Display(), window, surface);
     }
 
     ~WaylandPresenter() override {
+        sdlwayland::StopKeys(keys_);
         DropBuffers();
         if (frame_) wl_callback_destroy(frame_);
         if (fractional_) wp_fractional_scale_v1_destroy(fractional_);
@@ -248,6 +251,7 @@ private:
     // connection that fails under the program (VELKARO_FAULT=WaylandRequest).
     bool fault_;
     std::chrono::steady_clock::time_point faultAt_ = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    sdlwayland::KeyWatch* keys_ = nullptr;  // keys of keyboards that come and go
     wp_viewport* viewport_ = nullptr;
     wp_fractional_scale_v1* fractional_ = nullptr;
     bool damageBuffer_ = false;
