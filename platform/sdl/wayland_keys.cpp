@@ -23,18 +23,19 @@
 #include "wayland_keys.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <thread>
+
+#include "sdl_keys.h"
 
 namespace sdlwayland {
 
@@ -60,37 +61,6 @@ const void* LibraryOf(void* address) {
 
 bool Unnamed(xkb_keymap* keymap) {
     return xkb_keymap_num_layouts(keymap) == 0 || !xkb_keymap_layout_get_name(keymap, 0);
-}
-
-// SDL's key code for a keysym.
-SDL_Keycode KeycodeOf(xkb_keysym_t sym) {
-    if (sym >= XKB_KEY_F1 && sym <= XKB_KEY_F12) return SDLK_F1 + SDL_Keycode(sym - XKB_KEY_F1);
-    if (sym >= XKB_KEY_KP_1 && sym <= XKB_KEY_KP_9) return SDLK_KP_1 + SDL_Keycode(sym - XKB_KEY_KP_1);
-    switch (sym) {
-    case XKB_KEY_Escape: return SDLK_ESCAPE;
-    case XKB_KEY_Return: return SDLK_RETURN;
-    case XKB_KEY_KP_Enter: return SDLK_KP_ENTER;
-    case XKB_KEY_BackSpace: return SDLK_BACKSPACE;
-    case XKB_KEY_Tab: return SDLK_TAB;
-    case XKB_KEY_Delete: return SDLK_DELETE;
-    case XKB_KEY_Left: return SDLK_LEFT;
-    case XKB_KEY_Up: return SDLK_UP;
-    case XKB_KEY_Right: return SDLK_RIGHT;
-    case XKB_KEY_Down: return SDLK_DOWN;
-    case XKB_KEY_KP_0: return SDLK_KP_0;
-    case XKB_KEY_Shift_L: return SDLK_LSHIFT;
-    case XKB_KEY_Shift_R: return SDLK_RSHIFT;
-    case XKB_KEY_Control_L: return SDLK_LCTRL;
-    case XKB_KEY_Control_R: return SDLK_RCTRL;
-    case XKB_KEY_Alt_L: return SDLK_LALT;
-    case XKB_KEY_Alt_R:
-    case XKB_KEY_ISO_Level3_Shift: return SDLK_RALT;
-    default: break;
-    }
-    uint32_t c = xkb_keysym_to_utf32(sym);
-    // SDL's key codes are the unshifted characters.
-    if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
-    return c < 0x20 ? 0 : SDL_Keycode(c);
 }
 
 }  // namespace
@@ -267,7 +237,8 @@ private:
     static void RepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
 
     void Send(uint32_t key, bool down) {
-        SDL_Keycode code = KeycodeOf(xkb_state_key_get_one_sym(state_, key + 8));
+        xkb_keysym_t sym = xkb_state_key_get_one_sym(state_, key + 8);
+        SDL_Keycode code = sdlkeys::KeyOfKeysym(sym, xkb_keysym_to_utf32(sym));
         if (!code) return;
         Uint16 mods = 0;
         auto active = [this](const char* name) {
