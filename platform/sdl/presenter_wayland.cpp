@@ -10,6 +10,7 @@
 #include <SDL_syswm.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -207,9 +208,15 @@ private:
         if (whole_) {
             wl_surface_damage_buffer(surface_, 0, 0, size_.width, size_.height);
         } else if (damageBuffer_) {
+            // A compositor that takes buffer damage through a fractional
+            // viewport may round it inward and keep an edge row of its old
+            // copy: a margin of two pixels costs nothing and leaves none.
+            constexpr int Margin = 2;
             for (int i = 0; i < frameDamage_.count; ++i) {
                 const DamageRect& r = frameDamage_.rects[i];
-                wl_surface_damage_buffer(surface_, r.left, r.top, r.right - r.left, r.bottom - r.top);
+                int left = std::max(0, r.left - Margin), top = std::max(0, r.top - Margin);
+                int right = std::min(size_.width, r.right + Margin), bottom = std::min(size_.height, r.bottom + Margin);
+                wl_surface_damage_buffer(surface_, left, top, right - left, bottom - top);
             }
         } else {
             wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
