@@ -17,9 +17,11 @@
 #include "pacing.h"
 #include "pointer.h"
 #include "presenter.h"
+#include "pump_rule.h"
 #include "scaler.h"
 #include "sdl_keys.h"
 #include "session_end.h"
+#include "x11_pending.h"
 
 namespace {
 
@@ -40,6 +42,7 @@ bool HostEndSeen = false;     // the host's window went, and the program was tol
 bool MainFocused = false;     // the program's own window has the focus
 
 pacing::State Pacing;
+pumprule::State Pump;
 
 bool StartVideo() {
     static bool tried = false;
@@ -169,7 +172,8 @@ void bk_PumpEvents() {
     bool closing = false;
     bool focusSeen = false;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    const bool pump = pumprule::PumpNow(Pump, bk_NowMicros(), x11pending::Pending(Window));
+    while (pump && SDL_PollEvent(&event)) {
         if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
                                               event.window.event == SDL_WINDOWEVENT_FOCUS_LOST))
             focusSeen = true;
