@@ -4,10 +4,14 @@
 #include <dlfcn.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/uio.h>
+
+#include <cstring>
 
 #if __has_include(<X11/extensions/XShm.h>)
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <xcb/xcbext.h>
 
 #include "xlib_borrow.h"
 #define VELKARO_XSHM 1
@@ -33,7 +37,27 @@ struct Calls {
     Bool (*ShmAttach)(Display*, XShmSegmentInfo*);
     Bool (*ShmDetach)(Display*, XShmSegmentInfo*);
     Bool (*ShmPutImage)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned, Bool);
+    // Through XCB when it is there: XFlush reads the connection after
+    // writing (two system calls a frame that the next look for events makes
+    // anyway); XCB's flush only writes, Xlib handing it what it holds first.
+    xcb_connection_t* (*GetXCBConnection)(Display*);
+    GContext (*GContextFromGC)(GC);
+    unsigned (*SendRequest)(xcb_connection_t*, int, struct iovec*, const xcb_protocol_request_t*);
+    int (*XcbFlush)(xcb_connection_t*);
 };
+
+// The MIT-SHM PutImage request as it goes on the wire.
+struct PutImageRequest {
+    uint8_t major, minor;
+    uint16_t length;
+    uint32_t drawable, gc;
+    uint16_t totalWidth, totalHeight, srcX, srcY, srcWidth, srcHeight;
+    int16_t dstX, dstY;
+    uint8_t depth, format, sendEvent, pad;
+    uint32_t shmseg, offset;
+};
+static_assert(sizeof(PutImageRequest) == 40, "the request's 40 bytes, unpadded");
+constexpr uint8_t ShmPutImageMinor = 3;
 
 template <class Function>
 bool Take(void* library, const char* name, Function& function) {
@@ -54,6 +78,15 @@ const Calls* Load() {
                Take(ext, "XShmCreateImage", c.ShmCreateImage) && Take(ext, "XShmAttach", c.ShmAttach) &&
                Take(ext, "XShmDetach", c.ShmDetach) && Take(ext, "XShmPutImage", c.ShmPutImage);
     }();
+    static const bool xcb = [] {
+        void* x11 = sdlxlib::Library();
+        void* x11xcb = dlopen("libX11-xcb.so.1", RTLD_LAZY);
+        void* xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
+        return Take(x11xcb, "XGetXCBConnection", c.GetXCBConnection) &&
+               Take(x11, "XGContextFromGC", c.GContextFromGC) && Take(xcb, "xcb_send_request", c.SendRequest) &&
+               Take(xcb, "xcb_flush", c.XcbFlush);
+    }();
+    if (!xcb) c.GetXCBConnection = nullptr;
     return loaded ? &c : nullptr;
 }
 
@@ -82,6 +115,7 @@ struct Framebuffer::State {
     int depth;
     Uint32 format;
     GC gc = nullptr;
+    xcb_connection_t* xcb = nullptr;  // under Xlib's connection; null: send through Xlib
     XShmSegmentInfo shm{};
     XImage* image = nullptr;
     SDL_Surface* surface = nullptr;
@@ -148,6 +182,7 @@ Framebuffer* Framebuffer::For(SDL_Window* window) {
     if (format == SDL_PIXELFORMAT_UNKNOWN) return nullptr;
     auto* state = new State{*x, window, display, xwindow, attributes.visual, attributes.depth, format};
     state->gc = x->CreateGC(display, xwindow, 0, nullptr);
+    if (x->GetXCBConnection) state->xcb = x->GetXCBConnection(display);
     int width = 0, height = 0;
     SDL_GetWindowSize(window, &width, &height);
     if (!state->gc || width <= 0 || height <= 0 || !state->Make(width, height)) {
@@ -178,21 +213,48 @@ int Framebuffer::Send(const SDL_Rect* rects, int count) {
     State& s = *state_;
     if (!s.image) return -1;
     const int w = s.image->width, h = s.image->height;
+    const SDL_Rect whole{0, 0, w, h};
     if (!rects) {
-        s.x.ShmPutImage(s.display, s.xwindow, s.gc, s.image, 0, 0, 0, 0, unsigned(w), unsigned(h), False);
-    } else {
-        for (int i = 0; i < count; ++i) {
-            SDL_Rect r = rects[i];
-            if (r.x < 0) r.w += r.x, r.x = 0;
-            if (r.y < 0) r.h += r.y, r.y = 0;
-            if (r.x + r.w > w) r.w = w - r.x;
-            if (r.y + r.h > h) r.h = h - r.y;
-            if (r.w > 0 && r.h > 0)
-                s.x.ShmPutImage(s.display, s.xwindow, s.gc, s.image, r.x, r.y, r.x, r.y, unsigned(r.w),
-                                unsigned(r.h), False);
-        }
+        rects = &whole;
+        count = 1;
     }
-    s.x.Flush(s.display);
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect r = rects[i];
+        if (r.x < 0) r.w += r.x, r.x = 0;
+        if (r.y < 0) r.h += r.y, r.y = 0;
+        if (r.x + r.w > w) r.w = w - r.x;
+        if (r.y + r.h > h) r.h = h - r.y;
+        if (r.w <= 0 || r.h <= 0) continue;
+        if (!s.xcb) {
+            s.x.ShmPutImage(s.display, s.xwindow, s.gc, s.image, r.x, r.y, r.x, r.y, unsigned(r.w), unsigned(r.h),
+                            False);
+            continue;
+        }
+        PutImageRequest request{};
+        request.minor = ShmPutImageMinor;
+        request.drawable = uint32_t(s.xwindow);
+        request.gc = uint32_t(s.x.GContextFromGC(s.gc));
+        request.totalWidth = uint16_t(w);
+        request.totalHeight = uint16_t(h);
+        request.srcX = uint16_t(r.x);
+        request.srcY = uint16_t(r.y);
+        request.dstX = int16_t(r.x);
+        request.dstY = int16_t(r.y);
+        request.srcWidth = uint16_t(r.w);
+        request.srcHeight = uint16_t(r.h);
+        request.depth = uint8_t(s.depth);
+        request.format = ZPixmap;
+        request.shmseg = uint32_t(s.shm.shmseg);
+        // XCB sets the major opcode and the length, and may use the two
+        // entries before the request's.
+        struct iovec parts[3] = {{}, {}, {&request, sizeof request}};
+        const xcb_protocol_request_t info{1, nullptr, uint8_t(ShmOpcode), 1};
+        s.x.SendRequest(s.xcb, 0, parts + 2, &info);
+    }
+    if (s.xcb)
+        s.x.XcbFlush(s.xcb);
+    else
+        s.x.Flush(s.display);
     return 0;
 }
 
