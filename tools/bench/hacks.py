@@ -12,7 +12,8 @@ the CPU time of the process and of its X server over the same 5 s
 figures are medians of the rounds, and the ratio is taken within each round
 against that round's cheapest hack, so that the load other work puts on the
 machine falls on both sides of it. `VELKARO_BASELINE=<velkaro binary>` adds
-another build of the program (an earlier commit) to every round.
+another build of the program to every round (`VELKARO_BASELINE_NAME` says
+which, e.g. an earlier commit).
 """
 import os
 
@@ -85,7 +86,8 @@ else:
     for h in hacks:
         if shares(h):
             s.row('%s (xscreensaver), hack and X server' % h, describe(h, 'hack'))
-    for tag, label in ((PROGRAM, 'This build'), ('baseline', 'Baseline build (%s)' % baseline)):
+    baseline_name = os.environ.get('VELKARO_BASELINE_NAME') or os.path.basename(baseline or '')
+    for tag, label in ((PROGRAM, 'This build'), ('baseline', 'Baseline build (%s)' % baseline_name)):
         if shares(tag):
             runs = shares(tag)
             per_frame = median(p + x for p, x in runs) / 100 * 1e6 / 60
@@ -102,7 +104,7 @@ else:
         hack_totals = {h: sum(r[h]) for h in hacks if h in r}
         if hack_totals:
             cheapest[tag] = min(hack_totals.items(), key=lambda kv: kv[1])
-    for tag, label in ((PROGRAM, 'This build'), ('baseline', 'Baseline build')):
+    for tag, label in ((PROGRAM, 'This build'), ('baseline', 'Baseline build (%s)' % baseline_name)):
         ratios = [sum(r[tag]) / cheapest[k][1] for k, r in rounds.items() if tag in r and k in cheapest]
         if ratios:
             names = sorted({cheapest[k][0] for k, r in rounds.items() if tag in r and k in cheapest})
