@@ -673,7 +673,9 @@ def load_failures(driver, folder, work):
                 with open(wasm, "wb") as f:
                     f.write(contents)
                 start(driver)
-            s = wait_for(driver, lambda s: "could not be" in s["status"] and s["status"] != before and s["startShown"])
+            # A busy machine may take a while to fetch and compile the file.
+            s = wait_for(driver, lambda s: "could not be" in s["status"] and s["status"] != before and s["startShown"],
+                         seconds=30)
             page = driver.execute_script("""return [document.getElementById('start-button').disabled,
                 document.getElementById('stage').hidden, !!document.fullscreenElement]""")
             check("could not be" in s["status"] and s["status"] != before and s["startShown"] and
