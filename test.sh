@@ -5,7 +5,8 @@
 # headless back end, memcheck runs, the Linux program under Xvfb and as an
 # xscreensaver hack, its install and Debian package, the Windows program and
 # its screen saver under Wine (on two monitors in Xorg with the dummy
-# driver), and the web page in headless Chromium.
+# driver), the web page in headless Chromium, and the arm64 cross build's
+# suites and frames under qemu-user.
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
@@ -15,7 +16,8 @@ velkaro_install_deps g++ cmake make pkg-config python3 libgtest-dev libbenchmark
     xscreensaver lintian desktop-file-utils man-db dpkg-dev file passwd \
     icoutils libxml2-utils emscripten chromium chromium-driver python3-selenium x11-xserver-utils \
     appstream zip unzip git \
-    libwayland-dev wayland-protocols sway swayidle grim xwayland libxtst-dev
+    libwayland-dev wayland-protocols sway swayidle grim xwayland libxtst-dev \
+    g++-aarch64-linux-gnu qemu-user libsdl2-dev:arm64 libgtest-dev:arm64 libpng-dev:arm64 libwayland-dev:arm64
 # Xorg only for its dummy driver: not the login manager it recommends.
 velkaro_install_deps --no-recommends xserver-xorg-core xserver-xorg-video-dummy
 
@@ -24,8 +26,9 @@ bash tools/fuzz.sh 60 build-asan
 
 bash tools/build-windows.sh build-win >/dev/null
 bash tools/build-web.sh build-web >/dev/null
+bash tools/build-arm64.sh build-arm64 >/dev/null
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKARO_TESTS=ON -DVELKARO_TOOLS=ON \
     -DVELKARO_WINDOWS_EXE="$PWD/build-win/velkaro.exe" -DVELKARO_WINDOWS_SCR="$PWD/build-win/velkaro.scr" \
-    -DVELKARO_WEB_DIR="$PWD/build-web" >/dev/null
+    -DVELKARO_WEB_DIR="$PWD/build-web" -DVELKARO_ARM64_DIR="$PWD/build-arm64" >/dev/null
 cmake --build build -j2
 ctest --test-dir build --output-on-failure -j2

@@ -1,8 +1,10 @@
 # Installs the Debian packages named as arguments that are missing, with
 # their recommended packages unless the first argument is --no-recommends.
+# A package of another architecture is named NAME:ARCH (libsdl2-dev:arm64);
+# dpkg is told of that architecture first, once.
 # Sourced by run.sh and test.sh; needs root (or sudo) only when something is missing.
 velkaro_install_deps() {
-    local missing=() options=()
+    local missing=() options=() foreign=() pkg arch
     if [ "${1:-}" = --no-recommends ]; then
         options=(--no-install-recommends)
         shift
@@ -14,6 +16,17 @@ velkaro_install_deps() {
     echo "Installing: ${missing[*]}"
     local sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    for pkg in "${missing[@]}"; do
+        case $pkg in *:*) arch=${pkg##*:} ;; *) continue ;; esac
+        [ "$arch" = "$(dpkg --print-architecture)" ] && continue
+        dpkg --print-foreign-architectures | grep -qx "$arch" || foreign+=("$arch")
+    done
+    for arch in $(printf '%s\n' "${foreign[@]}" | sort -u); do
+        echo "Adding the $arch architecture to dpkg"
+        $sudo dpkg --add-architecture "$arch"
+    done
     $sudo apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${options[@]}" "${missing[@]}"
+    # Another architecture's library of a different version than the one
+    # installed would make apt remove the installed one: fail instead.
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-remove "${options[@]}" "${missing[@]}"
 }

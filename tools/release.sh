@@ -16,10 +16,11 @@ Builds a release of <commit> (default HEAD) from the commit's own files, with
 git archive: local changes, untracked files and the checkout's line endings
 do not reach it. Writes into the output folder (default ./release):
   velkaro_<version>_amd64.deb      the Debian package
+  velkaro_<version>_arm64.deb      the Debian package for arm64, cross-built
   velkaro-<version>-windows.zip    velkaro.exe, velkaro.scr and a note
   velkaro-<version>-web.tar.gz     the web page's static folder
   SHA256SUMS                       their checksums
-It replaces only these three files of this version and their lines in
+It replaces only these four files of this version and their lines in
 SHA256SUMS; other versions' files, their lines and anything else in the
 output folder stay as they are.
 
@@ -29,9 +30,10 @@ nothing there but what it made. A named scratch folder is kept.
 
 Compilers, flags, archive options, umask, locale and time zone of the caller
 are not used: the build runs with its own. SOURCE_DATE_EPOCH, when set,
-replaces the commit's time. Needs what the three builds need: cmake g++
+replaces the commit's time. Needs what the four builds need: cmake g++
 pkg-config libsdl2-dev libwayland-dev wayland-protocols g++-mingw-w64-x86-64
-emscripten, and dpkg zip git.
+emscripten, g++-aarch64-linux-gnu qemu-user libsdl2-dev:arm64
+libwayland-dev:arm64, and dpkg zip git.
 EOF
 }
 
@@ -64,7 +66,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=${args[0]:-release}
 case "$out" in /*) ;; *) out="$PWD/$out" ;; esac
 
-for tool in git cmake cpack dpkg-deb pkg-config zip gzip x86_64-w64-mingw32-g++ emcc sha256sum; do
+for tool in git cmake cpack dpkg-deb pkg-config zip gzip x86_64-w64-mingw32-g++ emcc aarch64-linux-gnu-g++ \
+    qemu-aarch64 sha256sum; do
     command -v "$tool" >/dev/null || { echo "release.sh: $tool not found (see --help)" >&2; exit 1; }
 done
 # The Linux program is built with every presenter, wherever it is built.
@@ -81,7 +84,7 @@ rev=$(git -C "$root" rev-parse --verify -q "$commit^{commit}") ||
 # --- the scratch folder ------------------------------------------------------------
 # Ours when it holds this mark; then only the names below are ours in it.
 mark=.velkaro-release-scratch
-ours=(src linux deb win zip web sums linux.log win.log web.log)
+ours=(src linux deb linux-arm64 deb-arm64 win zip web sums linux.log linux-arm64.log win.log web.log)
 if [ ${#args[@]} -ge 2 ]; then
     work=${args[1]}
     case "$work" in /*) ;; *) work="$PWD/$work" ;; esac
@@ -143,6 +146,10 @@ cmake --build "$work/linux" -j2 >>"$work/linux.log"
 deb=$work/deb/velkaro_${version}_amd64.deb
 [ -f "$deb" ] || { echo "release.sh: cpack made no $(basename "$deb") (see $work/linux.log)" >&2; exit 1; }
 
+# --- the arm64 Debian package ----------------------------------------------------------
+# Cross-built with the amd64 one's flags, into linux-arm64/ and deb-arm64/.
+deb_arm64=$(bash "$src/tools/package-arm64.sh" "$src" "$work")
+
 # --- the Windows zip -------------------------------------------------------------------
 # mingw's linker otherwise stamps the build time into the PE header.
 LDFLAGS="-Wl,--no-insert-timestamp" bash "$src/tools/build-windows.sh" "$work/win" >"$work/win.log"
@@ -166,15 +173,15 @@ tar -C "$work/web" --sort=name --format=gnu --mtime="@$SOURCE_DATE_EPOCH" --owne
     --numeric-owner -cf - "velkaro-$version-web" | gzip -9n >"$work/web/$webname"
 
 # --- into the output folder: this version's files, nothing else ------------------------------
-names=("$(basename "$deb")" "$zipname" "$webname")
+names=("$(basename "$deb")" "$(basename "$deb_arm64")" "$zipname" "$webname")
 mkdir -p "$work/sums"
-(cd "$work" && sha256sum "deb/${names[0]}" "zip/$zipname" "web/$webname") | sed 's| [^/ ]*/| |' >"$work/sums/ours"
+(cd "$work" && sha256sum "deb/${names[0]}" "deb-arm64/${names[1]}" "zip/$zipname" "web/$webname") | sed 's| [^/ ]*/| |' >"$work/sums/ours"
 mkdir -p "$out"
 # Other files' lines stay, in their order; this version's come after.
 touch "$work/sums/kept"
-[ ! -f "$out/SHA256SUMS" ] || awk -v a="${names[0]}" -v b="$zipname" -v c="$webname" \
-    '{ f = $2; sub(/^\*/, "", f) } f != a && f != b && f != c' "$out/SHA256SUMS" >"$work/sums/kept"
+[ ! -f "$out/SHA256SUMS" ] || awk -v a="${names[0]}" -v d="${names[1]}" -v b="$zipname" -v c="$webname" \
+    '{ f = $2; sub(/^\*/, "", f) } f != a && f != d && f != b && f != c' "$out/SHA256SUMS" >"$work/sums/kept"
 cat "$work/sums/kept" "$work/sums/ours" >"$work/sums/SHA256SUMS"
-cp "$deb" "$work/zip/$zipname" "$work/web/$webname" "$work/sums/SHA256SUMS" "$out/"
+cp "$deb" "$deb_arm64" "$work/zip/$zipname" "$work/web/$webname" "$work/sums/SHA256SUMS" "$out/"
 echo "release.sh: wrote $out:"
 (cd "$out" && ls -l "${names[@]}" SHA256SUMS)

@@ -31,7 +31,10 @@ void Step(double from, double to, double unit, int extent, int size, int* report
     bool jump = !oneUnit && std::fabs(moved) >= 2 - Slack;
     double t = Clamp(*at + moved, 0, Top(size));
     int r = int(std::floor(t));
-    if (!jump && (r > *reported + 1 || r < *reported - 1)) {
+    // Only a one-unit step is held to one pixel: a longer one is motion the
+    // system merged (Windows' queue, Wine's), whose fractions must add up as
+    // its steps' would have.
+    if (oneUnit && (r > *reported + 1 || r < *reported - 1)) {
         r = r > *reported ? *reported + 1 : *reported - 1;
         t = r + 0.5;
     }

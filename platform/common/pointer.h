@@ -9,10 +9,12 @@
 // - a move covering two mode pixels' worth of screen or more on an axis
 //   moves it by two or more on that axis, as far as the picture reaches;
 // - the first event only records where the pointer is.
-// The reported position follows the pointer relatively: where one step
-// would cross more than one mode pixel, it moves one and the difference is
-// dropped, so a picture shown smaller than its mode feels like a slower
-// mouse, with the cursor hidden anyway.
+// The reported position follows the pointer relatively: where a one-unit
+// step would cross more than one mode pixel, it moves one and the
+// difference is dropped, so a picture shown smaller than its mode feels
+// like a slower mouse, with the cursor hidden anyway. A longer step that is
+// no jump keeps its fraction: the system merged it from steps that would
+// have added up.
 #pragma once
 #include <cstdint>
 

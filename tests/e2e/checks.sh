@@ -25,7 +25,7 @@
 #                         status (124: still running, then ended); empties APP_PID
 #   alive                 the program in APP_PID still runs
 #   start_x_app <name> [NAME=value...]   the X program BIN as APP_PID, its window up
-#   hand_stream_ends, hand_slow_keeps    pointer streams and slow steps (below)
+#   hand_rates ...        pointer streams and slow steps at hand rates (below)
 set -u
 E2E_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$E2E_LIB_DIR/stop_pid.sh"
@@ -178,18 +178,46 @@ alive() { [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; }
 # (xmotion under X, wl_input's stream under Wayland). The program is watched
 # through hand_alive and hand_wait <seconds> (which sets APP_RC, 124 while it
 # runs): APP_PID's by default; wine_lib.sh watches the program under Wine.
+# hand_rates runs the three hands; the script defines hand_start <name for
+# files> (park the pointer, start the program; false when it did not) and
+# hand_stop (end what is left of it).
 hand_alive() { alive; }
 hand_wait() { wait_app "$1"; }
+HAND_PID=
+session_pids HAND_PID
+
+# A 1 kHz stream of 400 one-pixel steps and a 125 Hz one of 200 each end the
+# program within a second; <slow count> steps <slow interval> apart leave it
+# running, and a jump then ends it.
+hand_rates() { # <label> <slow count> <slow interval us> <jump pixels> <mover...>
+    local label=$1 slow_count=$2 slow_interval=$3 jump=$4 run rate count interval name
+    shift 4
+    for run in "1000 Hz:400:1000" "125 Hz:200:8000" "slow:$slow_count:$slow_interval"; do
+        IFS=: read -r rate count interval <<<"$run"
+        name=${label//[^A-Za-z0-9]/_}-${rate// /}
+        if ! hand_start "$name"; then
+            fail "$label, $rate: the program did not start"
+            continue
+        fi
+        if [ "$rate" = slow ]; then
+            hand_slow_keeps "$label" "$count" "$interval" "$jump" "$@"
+        else
+            hand_stream_ends "$label, $rate" "$count" "$interval" "$@"
+        fi
+        hand_stop
+    done
+}
 
 # A stream of one-pixel steps ends the program within a second of its
-# start, with exit code 0.
+# start, with exit code 0. The stream runs to its end either way.
 hand_stream_ends() { # <label> <count> <interval us> <mover...>
-    local label=$1 count=$2 interval=$3 mover
+    local label=$1 count=$2 interval=$3
     shift 3
     "$@" "$count" "$interval" 1 0 &
-    mover=$!
+    HAND_PID=$!
     hand_wait 1
-    stop_pid "$mover"
+    wait "$HAND_PID"
+    HAND_PID=
     if [ "$APP_RC" = 0 ]; then
         pass "$label: $count one-pixel steps ${interval} us apart end it within a second"
     else
@@ -211,5 +239,9 @@ hand_slow_keeps() { # <label> <count> <interval us> <jump> <mover...>
     pass "$label: $count one-pixel steps ${interval} us apart leave it running"
     "$@" 1 0 "$jump" 0
     hand_wait 5
-    if [ "$APP_RC" = 0 ]; then pass "$label: then a $jump-pixel jump ends it with 0"; else fail "$label: then a $jump-pixel jump: exit code $APP_RC"; fi
+    if [ "$APP_RC" = 0 ]; then
+        pass "$label: then a $jump-pixel jump ends it with 0"
+    else
+        fail "$label: then a $jump-pixel jump: exit code $APP_RC"
+    fi
 }

@@ -9,7 +9,9 @@
 # zone, give the same bytes, compared member by member. Then each file is
 # checked: the names carry the version of CMakeLists.txt, SHA256SUMS
 # verifies, the Debian package installs (into a scratch root with dpkg; apt
-# resolves its dependencies) with its files where the README says, the zip
+# resolves its dependencies) with its files where the README says, the arm64
+# package holds the same files with an arm64 program, which runs under
+# qemu-user, the zip
 # holds the two Windows programs and the note, and the web archive unpacks
 # to the page folder, which a static server serves.
 #
@@ -19,8 +21,9 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 e2e_start 2 "<source folder> <work folder>" "$@"
 SRC=$(realpath "$1")
 export LC_ALL=C  # file lists are compared sorted
-need_tools "git, cmake, dpkg, zip, unzip, emscripten, g++-mingw-w64-x86-64, binutils-mingw-w64-x86-64, file" git cmake \
-    cpack dpkg dpkg-deb zip unzip emcc x86_64-w64-mingw32-g++ x86_64-w64-mingw32-objdump sha256sum python3 file
+need_tools "git, cmake, dpkg, zip, unzip, emscripten, g++-mingw-w64-x86-64, binutils-mingw-w64-x86-64, file, g++-aarch64-linux-gnu, qemu-user" \
+    git cmake cpack dpkg dpkg-deb zip unzip emcc x86_64-w64-mingw32-g++ x86_64-w64-mingw32-objdump sha256sum python3 \
+    file aarch64-linux-gnu-g++ qemu-aarch64 readelf
 git -C "$SRC" rev-parse --git-dir >/dev/null 2>&1 || skip_script "$SRC is not a git checkout"
 
 SERVER_PID=
@@ -32,6 +35,7 @@ git clone -q "$SRC" "$CLEAN" || skip_script "cannot clone $SRC"
 commit=$(git -C "$CLEAN" rev-parse HEAD)
 version=$(sed -n 's/^project(velkaro VERSION \([0-9.]*\).*/\1/p' "$CLEAN/CMakeLists.txt")
 DEB=velkaro_${version}_amd64.deb
+DEB_ARM64=velkaro_${version}_arm64.deb
 ZIP=velkaro-$version-windows.zip
 WEB=velkaro-$version-web.tar.gz
 RELEASE=$CLEAN/tools/release.sh
@@ -108,9 +112,9 @@ grep -q "they do not matter" "$B.log" && pass "it says the working tree's change
 
 # --- the same bytes ---------------------------------------------------------------------
 names=$(cd "$A/out" && ls | sort | tr '\n' ' ')
-[ "$names" = "SHA256SUMS $WEB $ZIP $DEB " ] && pass "the release holds $names" || fail "files: '$names'"
+[ "$names" = "SHA256SUMS $WEB $ZIP $DEB $DEB_ARM64 " ] && pass "the release holds $names" || fail "files: '$names'"
 names=$(cd "$HOUT" && ls | sort | tr '\n' ' ')
-[ "$names" = "SHA256SUMS notes.txt velkaro-0.9.0-windows.zip $WEB $ZIP velkaro_0.9.0_amd64.deb $DEB " ] &&
+[ "$names" = "SHA256SUMS notes.txt velkaro-0.9.0-windows.zip $WEB $ZIP velkaro_0.9.0_amd64.deb $DEB $DEB_ARM64 " ] &&
     pass "the used output folder holds the user's and the other version's files, and this version's" ||
     fail "the used output folder holds: $names"
 kept=""
@@ -152,7 +156,7 @@ explain() { # <file>
     }
     echo "the same files inside; the listings differ: $(diff <(list "$A/out/$f") <(list "$HOUT/$f") | grep '^[<>]' | head -2 | tr '\n' ';')"
 }
-for f in $DEB $ZIP $WEB; do
+for f in $DEB $DEB_ARM64 $ZIP $WEB; do
     if cmp -s "$A/out/$f" "$HOUT/$f"; then
         pass "$f: byte for byte the same in both builds"
     else
@@ -163,8 +167,8 @@ OUT=$A/out
 
 # --- SHA256SUMS ----------------------------------------------------------------------
 listed=$(awk '{print $2}' "$OUT/SHA256SUMS" | sort | tr '\n' ' ')
-(cd "$OUT" && sha256sum --quiet -c SHA256SUMS) >"$WORK/sums.txt" 2>&1 && [ "$listed" = "$WEB $ZIP $DEB " ] &&
-    pass "SHA256SUMS lists the three files and verifies" || fail "SHA256SUMS ($listed): $(cat "$WORK/sums.txt")"
+(cd "$OUT" && sha256sum --quiet -c SHA256SUMS) >"$WORK/sums.txt" 2>&1 && [ "$listed" = "$WEB $ZIP $DEB $DEB_ARM64 " ] &&
+    pass "SHA256SUMS lists the four files and verifies" || fail "SHA256SUMS ($listed): $(cat "$WORK/sums.txt")"
 
 # --- the Debian package -----------------------------------------------------------------
 [ "$(dpkg-deb -f "$OUT/$DEB" Package Version Architecture | tr '\n' ' ')" = "Package: velkaro Version: $version Architecture: amd64 " ] &&
@@ -205,6 +209,46 @@ done
     fail "not installed:$missing"
 [ "$("$ROOT/usr/bin/velkaro" --version 2>&1)" = "velkaro $version" ] &&
     pass "the installed program says velkaro $version" || fail "installed --version: $("$ROOT/usr/bin/velkaro" --version 2>&1)"
+
+# --- the arm64 Debian package -------------------------------------------------------------
+[ "$(dpkg-deb -f "$OUT/$DEB_ARM64" Package Version Architecture | tr '\n' ' ')" = \
+    "Package: velkaro Version: $version Architecture: arm64 " ] &&
+    pass "$DEB_ARM64: package velkaro, version $version, arm64" || fail "$DEB_ARM64 control: $(dpkg-deb -f "$OUT/$DEB_ARM64")"
+# The same members, modes, owners and links as the amd64 package's; every
+# file but the program the same bytes.
+members() { dpkg-deb --fsys-tarfile "$1" | tar -tv | awk '{ $3 = ""; $4 = ""; $5 = ""; print }'; }
+if [ "$(members "$OUT/$DEB")" = "$(members "$OUT/$DEB_ARM64")" ]; then
+    pass "$DEB_ARM64 holds the same files as $DEB, with the same modes"
+else
+    fail "the two packages' files: $(diff <(members "$OUT/$DEB") <(members "$OUT/$DEB_ARM64") | grep '^[<>]' | head -4 | tr '\n' ';')"
+fi
+X=$WORK/arm64-files
+mkdir -p "$X/amd64" "$X/arm64"
+dpkg-deb -x "$OUT/$DEB" "$X/amd64" && dpkg-deb -x "$OUT/$DEB_ARM64" "$X/arm64"
+others=$(diff -rq --no-dereference "$X/amd64" "$X/arm64" | grep -v "/usr/bin/velkaro differ" | head -3 | tr '\n' ';')
+[ -z "$others" ] && pass "beside the program, the arm64 package's files are the amd64 one's bytes" || fail "differ: $others"
+for arch in amd64:"Advanced Micro Devices X86-64" arm64:AArch64; do
+    machine=$(readelf -h "$X/${arch%%:*}/usr/bin/velkaro" 2>/dev/null | sed -n 's/^ *Machine: *//p')
+    [ "$machine" = "${arch#*:}" ] && pass "the ${arch%%:*} package's program is an ELF program for $machine" ||
+        fail "the ${arch%%:*} package's program: machine '$machine'"
+done
+got=$(qemu-aarch64 "$X/arm64/usr/bin/velkaro" --version 2>&1)
+[ "$got" = "velkaro $version" ] && pass "the arm64 package's program runs under qemu-aarch64: $got" ||
+    fail "the arm64 program under qemu-aarch64 --version: $got"
+if command -v lintian >/dev/null; then
+    lintian --fail-on error "$OUT/$DEB_ARM64" >"$WORK/lintian-arm64.txt" 2>&1 && ! grep -q '^E:' "$WORK/lintian-arm64.txt" &&
+        pass "lintian finds no errors in $DEB_ARM64" ||
+        fail "lintian $DEB_ARM64: $(grep -v 'root privileges' "$WORK/lintian-arm64.txt" | head -5)"
+fi
+# Its dependencies are arm64 packages: apt resolves them where dpkg knows arm64.
+if ! command -v apt-get >/dev/null || ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    skip "dpkg does not know arm64 here: the arm64 package's dependencies are not resolved"
+elif apt-get install -s -q "$OUT/$DEB_ARM64" >"$WORK/apt-arm64.txt" 2>&1 &&
+    grep -q '^Inst velkaro:arm64 ' "$WORK/apt-arm64.txt"; then
+    pass "apt-get resolves the arm64 package's dependencies (simulated install)"
+else
+    fail "apt-get install -s $DEB_ARM64: $(grep -E '^E:|Depends' "$WORK/apt-arm64.txt" | head -3)"
+fi
 
 # --- the Windows zip --------------------------------------------------------------------
 entries=$(unzip -Z1 "$OUT/$ZIP" | sort | tr '\n' ' ')

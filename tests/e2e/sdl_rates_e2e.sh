@@ -16,6 +16,16 @@ XVFB_PID=
 APP_PID=
 session_pids APP_PID XVFB_PID
 
+# Each run from the same place, with room for 400 steps to the right.
+hand_start() {
+    xdotool mousemove 150 200
+    start_x_app "$1"
+}
+hand_stop() {
+    [ -n "$APP_PID" ] && stop_pid "$APP_PID"
+    APP_PID=
+}
+
 for size in 1920x1080 800x600; do
     display=
     if ! xvfb_start "$size" XVFB_PID display "$WORK/xvfb-$size.log"; then
@@ -23,22 +33,7 @@ for size in 1920x1080 800x600; do
         continue
     fi
     export DISPLAY=$display
-    # Each run from the same place, with room for 400 steps to the right.
-    for run in "1000 Hz:400:1000" "125 Hz:200:8000" "slow:200:50000"; do
-        IFS=: read -r rate count interval <<<"$run"
-        xdotool mousemove 150 200
-        if ! start_x_app "$size-${rate// /}"; then
-            fail "$size, $rate: no window (stderr: $(head -c 300 "$WORK/$size-${rate// /}.err"))"
-            continue
-        fi
-        if [ "$rate" = slow ]; then
-            hand_slow_keeps "$size" "$count" "$interval" 60 "$XMOTION"
-        else
-            hand_stream_ends "$size, $rate" "$count" "$interval" "$XMOTION"
-        fi
-        [ -n "$APP_PID" ] && stop_pid "$APP_PID"
-        APP_PID=
-    done
+    hand_rates "$size" 200 50000 60 "$XMOTION"
     session_end
     unset DISPLAY
 done

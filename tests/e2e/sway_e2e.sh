@@ -3,10 +3,11 @@
 # renderer, run by an ordinary user (sway refuses root; as root this creates
 # the user velkaro-e2e when missing). Screens read back with grim, keys typed
 # and the mouse moved by wl_input (a virtual keyboard and pointer of ours),
-# signals in each state, a protocol error and the compositor killed, and
-# swayidle starting the program as a screen saver by the README's line. The
-# program as built without the Wayland presenter (no wayland-protocols) runs
-# through XWayland, not on SDL's Wayland driver. Skipped without sway.
+# signals in each state, a protocol error and the compositor killed,
+# swayidle starting the program as a screen saver by the README's line, and
+# pointer streams at a hand's rates. The program as built without the Wayland
+# presenter (no wayland-protocols) runs through XWayland, not on SDL's Wayland
+# driver. Skipped without sway.
 #
 #   sway_e2e.sh <velkaro binary> <wl_input binary> <velkaro without the Wayland presenter> <work folder>
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -28,8 +29,8 @@ cleanup() {
     exec 7>&- 8<&- 2>/dev/null
     # What swayidle started, by the PIDs its command wrote down.
     [ -n "$SHARED" ] && for pid in $(cat "$SHARED/run/idle-pids" 2>/dev/null); do stop_pid "$pid"; done
-    for pid in $IDLE_PID $APP_PID $INPUT_PID $SWAY_PID; do stop_pid "$pid"; done
-    IDLE_PID= APP_PID= INPUT_PID= SWAY_PID=
+    for pid in $HAND_PID $IDLE_PID $APP_PID $INPUT_PID $SWAY_PID; do stop_pid "$pid"; done
+    HAND_PID= IDLE_PID= APP_PID= INPUT_PID= SWAY_PID=
     [ -n "$SHARED" ] && rm -rf "$SHARED"
     SHARED=
 }
@@ -224,6 +225,19 @@ if start_app main; then
 else
     fail "no window appeared (stderr: $(head -c 300 "$WORK/main.err"))"
 fi
+
+# --- the pointer at the rates hands make ----------------------------------------
+# Streams from the virtual pointer end it, slow steps do not (checks.sh).
+hand_start() {
+    pointer to 200 400 1280 800
+    start_app "$1"
+}
+hand_stop() {
+    [ -n "$APP_PID" ] && stop_pid "$APP_PID"
+    APP_PID=
+}
+pointer_stream() { input stream "$@"; }
+hand_rates "sway" 200 50000 40 pointer_stream
 
 # What reaches the compositor, from the client's own protocol log: two
 # buffers or more and never one the compositor holds, small damage, commits

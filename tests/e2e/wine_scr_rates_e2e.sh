@@ -24,37 +24,30 @@ fi
 WM_PID=
 session_pids WM_PID
 
+# Each run from the same place, with room for 400 steps to the right.
+hand_start() {
+    xdotool mousemove 150 200
+    start_program "$WORK/$1.log" "$SCR" /s
+    wait_window '^Velkaro$' 60 >/dev/null && sleep 1
+}
+hand_stop() { stop_program; }
+
 for size in 1920x1080 800x600; do
     if [ "$size" = 1920x1080 ]; then
         wine_session_start ${size}x24
         set_virtual_desktop off
-        slow="200:50000"
     else
         # A new server of the new size for the same prefix.
         session_end
         wine_session_start ${size}x24
-        slow="10:100000"
     fi
     openbox >"$WORK/openbox-$size.log" 2>&1 &
     WM_PID=$!
-    for run in "1000 Hz:400:1000" "125 Hz:200:8000" "slow:$slow"; do
-        IFS=: read -r rate count interval <<<"$run"
-        xdotool mousemove 150 200
-        log="$WORK/$size-${rate// /}.log"
-        start_program "$log" "$SCR" /s
-        if ! wait_window '^Velkaro$' 60 >/dev/null; then
-            fail "/s on $size, $rate: no window named Velkaro within a minute (log: $log)"
-            stop_program
-            continue
-        fi
-        sleep 1
-        if [ "$rate" = slow ]; then
-            hand_slow_keeps "/s on $size" "$count" "$interval" 60 "$XMOTION"
-        else
-            hand_stream_ends "/s on $size, $rate" "$count" "$interval" "$XMOTION"
-        fi
-        stop_program
-    done
+    if [ "$size" = 1920x1080 ]; then
+        hand_rates "/s on $size" 200 50000 60 "$XMOTION"
+    else
+        hand_rates "/s on $size" 10 100000 60 "$XMOTION"
+    fi
 done
 
 finish

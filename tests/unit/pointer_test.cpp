@@ -167,6 +167,43 @@ TEST(PointerRule, TwoPixelsWorthOfMoveIsAJumpAtAnyScale) {
     }
 }
 
+// Motion the system merged between two reads of its queue (Windows', Wine's)
+// adds up as its one-pixel steps would have: a 125 Hz hand read once a frame
+// is two-pixel steps, which end it on a magnified picture too, while the
+// same hand's one-pixel steps one by one never jump. `within` bounds the
+// messages before the first jump: each moves g = merged * mode / place mode
+// pixels, 1 < g < 2, so the position's fraction gains g - 1 a message and
+// crosses two pixel edges in one message after at most 1 / (g - 1).
+TEST(PointerRule, MergedMotionAddsUpAsItsStepsWould) {
+    struct MergedCase {
+        int screenW, screenH, modeW, modeH;
+        int merged;  // device pixels per message
+        int within;  // messages before the first jump, at most
+    };
+    const MergedCase cases[] = {
+        {1920, 1080, 800, 600, 2, 9},   // 1440x1080: 1.111 mode pixels a message
+        {1920, 1080, 1024, 768, 2, 3},  // 1440x1080: 1.422
+        {1280, 1024, 800, 600, 2, 4},   // 1280x960: 1.25
+        {1920, 1080, 800, 600, 3, 2},   // 1.667
+    };
+    for (const MergedCase& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.screenW << "x" << k.screenH << ", mode " << k.modeW << "x" << k.modeH
+                                        << ", " << k.merged << " pixels a message");
+        Mapping m{scaler::PictureRect(k.modeW, k.modeH, k.screenW, k.screenH), k.modeW, k.modeH, 1.0};
+        const double y = m.place.y + m.place.h / 2;
+        Track merged, single;
+        Motion(merged, m, m.place.x + 10, y, 0);
+        Motion(single, m, m.place.x + 10, y, 0);
+        int jumpAt = 0;
+        for (int i = 1; i <= 40 && !jumpAt; ++i)
+            if (Motion(merged, m, m.place.x + 10 + i * k.merged, y, 0).jump) jumpAt = i;
+        EXPECT_GE(jumpAt, 1);
+        EXPECT_LE(jumpAt, k.within);
+        for (int i = 1; i <= 40 * k.merged; ++i)
+            ASSERT_FALSE(Motion(single, m, m.place.x + 10 + i, y, 0).jump) << "one-pixel step " << i;
+    }
+}
+
 // After a switch into each mode from a cursor on every column (and row) of
 // the mode before, the program keeps its pixel: the cursor is warped where
 // that pixel is shown (or the nearest one where the scaled picture shows it

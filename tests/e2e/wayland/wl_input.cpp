@@ -4,6 +4,9 @@
 // the compositor has them.
 //   key CODE...          press and release each Linux key code in turn
 //   move DX DY           relative pointer motion in compositor pixels
+//   stream N US DX DY    N such motions, one every US microseconds, kept to
+//                        absolute deadlines (a hand's rate, which a line per
+//                        motion and its round trip cannot keep)
 //   to X Y WIDTH HEIGHT  absolute pointer motion within a layout of that extent
 // With the argument "keyboard", no pointer: XWayland's clients see an X
 // pointer jump from the server's own place to the seat's when one comes.
@@ -16,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "virtual-input-client-protocol.h"
 
@@ -108,14 +112,22 @@ int main(int argc, char** argv) {
     char line[256];
     while (std::fgets(line, sizeof line, stdin)) {
         double dx, dy;
-        unsigned x, y, w, h;
+        unsigned x, y, w, h, count, interval;
         int used = 0;
-        if (!pointer && (line[0] == 'm' || line[0] == 't')) {
+        if (!pointer && (line[0] == 'm' || line[0] == 't' || line[0] == 's')) {
             std::printf("? no pointer\n");
             std::fflush(stdout);
             continue;
         }
-        if (std::sscanf(line, "move %lf %lf", &dx, &dy) == 2) {
+        if (std::sscanf(line, "stream %u %u %lf %lf", &count, &interval, &dx, &dy) == 4) {
+            auto due = std::chrono::steady_clock::now();
+            for (unsigned i = 0; i < count; ++i) {
+                if (i > 0) std::this_thread::sleep_until(due += std::chrono::microseconds(interval));
+                zwlr_virtual_pointer_v1_motion(pointer, NowMs(), wl_fixed_from_double(dx), wl_fixed_from_double(dy));
+                zwlr_virtual_pointer_v1_frame(pointer);
+                if (wl_display_flush(display) < 0) return 1;
+            }
+        } else if (std::sscanf(line, "move %lf %lf", &dx, &dy) == 2) {
             zwlr_virtual_pointer_v1_motion(pointer, NowMs(), wl_fixed_from_double(dx), wl_fixed_from_double(dy));
             zwlr_virtual_pointer_v1_frame(pointer);
         } else if (std::sscanf(line, "to %u %u %u %u", &x, &y, &w, &h) == 4) {
