@@ -16,10 +16,11 @@ velkaro_install_deps g++ cmake make pkg-config python3 libgtest-dev libbenchmark
     xscreensaver lintian desktop-file-utils man-db dpkg-dev file passwd \
     icoutils libxml2-utils emscripten chromium chromium-driver python3-selenium x11-xserver-utils \
     appstream zip unzip git \
-    libwayland-dev wayland-protocols sway swayidle grim xwayland libxtst-dev \
+    libwayland-dev wayland-protocols sway swayidle grim xwayland libxtst-dev wtype python3-dbus \
     g++-aarch64-linux-gnu qemu-user libsdl2-dev:arm64 libgtest-dev:arm64 libpng-dev:arm64 libwayland-dev:arm64
-# Xorg only for its dummy driver: not the login manager it recommends.
-velkaro_install_deps --no-recommends xserver-xorg-core xserver-xorg-video-dummy
+# Xorg only for its dummy driver: not the login manager it recommends. KWin
+# alone, without the Plasma desktop it recommends (30 MB, not 630 MB).
+velkaro_install_deps --no-recommends xserver-xorg-core xserver-xorg-video-dummy kwin-wayland plasma-wayland-protocols
 
 bash tools/sanitize.sh build-asan
 bash tools/fuzz.sh 60 build-asan

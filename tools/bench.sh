@@ -7,8 +7,9 @@
 # figure files they leave (<work>/figures/<section>.json) with
 # tools/bench_report.py. The sections need Google Benchmark and valgrind; the
 # screen sections Xvfb, xdotool and ImageMagick, Wine's also wine and
-# mingw-w64. What cannot run is reported as such. Figures are printed, never
-# judged: nothing here fails because something is slow.
+# mingw-w64, the hacks' xscreensaver-data. What cannot run is reported as
+# such. Figures are printed, never judged: nothing here fails because
+# something is slow.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-bench}

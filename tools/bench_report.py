@@ -16,7 +16,7 @@ import sys
 MARKER = '<!-- Written by hand below this line: tools/bench_report.py keeps it as it is. -->'
 
 # Sections named here come first, in this order; any other after them by name.
-ORDER = ('frame', 'callgrind', 'alloc', 'sdl_backend', 'screen', 'inactive', 'wine_scr', 'web')
+ORDER = ('frame', 'callgrind', 'alloc', 'sdl_backend', 'screen', 'inactive', 'hacks', 'wine_scr', 'web')
 
 
 def ordered(names):

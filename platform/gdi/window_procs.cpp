@@ -60,8 +60,10 @@ LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_MOUSEMOVE: {
         if (Previewing() || Gdi.modal) return 0;
         int sx = static_cast<short>(LOWORD(lParam)), sy = static_cast<short>(HIWORD(lParam));
-        unsigned buttons = (wParam & MK_LBUTTON ? keys::ButtonLeft : 0) | (wParam & MK_RBUTTON ? keys::ButtonRight : 0) |
-                           (wParam & MK_MBUTTON ? keys::ButtonMiddle : 0);
+        unsigned buttons = 0;
+        if (wParam & MK_LBUTTON) buttons |= keys::ButtonLeft;
+        if (wParam & MK_RBUTTON) buttons |= keys::ButtonRight;
+        if (wParam & MK_MBUTTON) buttons |= keys::ButtonMiddle;
         // The cursor tells messages queued before our warp from those after.
         in_PointerMoved(sx, sy, buttons, wParam & MK_SHIFT, wParam & MK_CONTROL, CursorIn(window));
         return 0;

@@ -1,7 +1,8 @@
 // How the SDL back end puts the 8-bit picture on the window. Two presenters:
 // an SDL renderer's streaming texture, for GPUs, and the window's own
-// framebuffer scaled into by the CPU, for displays without one (where the
-// renderer would be a software rasteriser recompositing the whole window).
+// framebuffer (on X11, shared memory of ours) scaled into by the CPU, for
+// displays without one (where the renderer would be a software rasteriser
+// recompositing the whole window).
 // Both convert and send only the parts of the picture that changed, and all
 // of it once anything on the way may have been lost.
 #pragma once

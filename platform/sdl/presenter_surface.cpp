@@ -1,8 +1,12 @@
 // The picture scaled by the CPU straight into the window's own framebuffer
 // (the X server's shared memory), sending only the rectangles that changed.
 // For displays without a GPU, where a renderer would recomposite the whole
-// window in software on every frame.
+// window in software on every frame. On X11 the framebuffer is our own,
+// which sends without waiting for the server.
+#include <memory>
+
 #include "presenter.h"
+#include "x11_framebuffer.h"
 
 namespace sdlpresent {
 
@@ -10,7 +14,8 @@ namespace {
 
 class SurfacePresenter final : public Presenter {
 public:
-    SurfacePresenter(SDL_Window* window, const SdlCalls& sdl) : sdl_(sdl), window_(window) {
+    SurfacePresenter(SDL_Window* window, const SdlCalls& sdl, x11framebuffer::Framebuffer* x11)
+        : sdl_(sdl), window_(window), x11_(x11) {
         BuildLookup(nullptr, nullptr, lookup_);
     }
 
@@ -43,7 +48,7 @@ private:
     // Takes the window's framebuffer and lays the picture out in it; the
     // sample maps are made here, once per layout, never per frame.
     bool Place() {
-        surface_ = SDL_GetWindowSurface(window_);
+        surface_ = Framebuffer();
         if (!surface_ || surface_->format->BytesPerPixel != 4) {
             surface_ = nullptr;
             return false;
@@ -52,6 +57,8 @@ private:
         scaler::Relayout(layout_, width_, height_, surface_->w, surface_->h);
         return true;
     }
+
+    SDL_Surface* Framebuffer() { return x11_ ? x11_->Surface() : SDL_GetWindowSurface(window_); }
 
     const PaletteColour* Palette() const { return hasPalette_ ? palette_ : nullptr; }
 
@@ -69,7 +76,7 @@ private:
 
     bool Convert(const Picture& picture, const DamageRect& r) override {
         if (picture.width != width_ || picture.height != height_) return true;
-        if (SDL_GetWindowSurface(window_) != surface_) {
+        if (Framebuffer() != surface_) {
             // SDL replaced the framebuffer (its size changed): everything in
             // the old one is lost.
             if (Place()) Clear();
@@ -90,14 +97,15 @@ private:
         if (!surface_) return false;
         int result = 0;
         if (whole_) {
-            result = sdl_.UpdateWindowSurface(window_);
+            result = x11_ ? x11_->Send(nullptr, 0) : sdl_.UpdateWindowSurface(window_);
         } else if (pending_.count > 0) {
             SDL_Rect rects[DamageRegion::Capacity];
             for (int i = 0; i < pending_.count; ++i) {
                 const DamageRect& r = pending_.rects[i];
                 rects[i] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
             }
-            result = sdl_.UpdateWindowSurfaceRects(window_, rects, pending_.count);
+            result = x11_ ? x11_->Send(rects, pending_.count)
+                          : sdl_.UpdateWindowSurfaceRects(window_, rects, pending_.count);
         }
         DamageClear(pending_);
         whole_ = result != 0;  // the bars may be missing too
@@ -106,6 +114,7 @@ private:
 
     const SdlCalls& sdl_;
     SDL_Window* window_;
+    std::unique_ptr<x11framebuffer::Framebuffer> x11_;  // null: SDL's framebuffer
     SDL_Surface* surface_ = nullptr;
     PaletteColour palette_[256];
     bool hasPalette_ = false;
@@ -122,9 +131,14 @@ Presenter* NewSurfacePresenter(SDL_Window* window, const SdlCalls& sdl) {
     // Without this SDL backs the framebuffer with a renderer of its own,
     // which is the cost this presenter exists to avoid.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (!surface || surface->format->BytesPerPixel != 4) return nullptr;
-    return new SurfacePresenter(window, sdl);
+    // Tests that fail SDL's calls get SDL's framebuffer.
+    x11framebuffer::Framebuffer* x11 = &sdl == &Sdl ? x11framebuffer::Framebuffer::For(window) : nullptr;
+    SDL_Surface* surface = x11 ? x11->Surface() : SDL_GetWindowSurface(window);
+    if (!surface || surface->format->BytesPerPixel != 4) {
+        delete x11;
+        return nullptr;
+    }
+    return new SurfacePresenter(window, sdl, x11);
 }
 
 }  // namespace sdlpresent

@@ -10,12 +10,14 @@
 #include <SDL_syswm.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 
 #include "presenter.h"
 #include "scaler.h"
+#include "wayland_keys.h"
 #include "wayland_link.h"
 #include "wayland_scale.h"
 
@@ -52,9 +54,11 @@ public:
         }
         damageBuffer_ = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >=
                         WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
+        keys_ = sdlwayland::WatchKeys(link_->Display(), window, surface);
     }
 
     ~WaylandPresenter() override {
+        sdlwayland::StopKeys(keys_);
         DropBuffers();
         if (frame_) wl_callback_destroy(frame_);
         if (fractional_) wp_fractional_scale_v1_destroy(fractional_);
@@ -204,9 +208,15 @@ private:
         if (whole_) {
             wl_surface_damage_buffer(surface_, 0, 0, size_.width, size_.height);
         } else if (damageBuffer_) {
+            // A compositor that takes buffer damage through a fractional
+            // viewport may round it inward and keep an edge row of its old
+            // copy: a margin of two pixels costs nothing and leaves none.
+            constexpr int Margin = 2;
             for (int i = 0; i < frameDamage_.count; ++i) {
                 const DamageRect& r = frameDamage_.rects[i];
-                wl_surface_damage_buffer(surface_, r.left, r.top, r.right - r.left, r.bottom - r.top);
+                int left = std::max(0, r.left - Margin), top = std::max(0, r.top - Margin);
+                int right = std::min(size_.width, r.right + Margin), bottom = std::min(size_.height, r.bottom + Margin);
+                wl_surface_damage_buffer(surface_, left, top, right - left, bottom - top);
             }
         } else {
             wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
@@ -248,6 +258,7 @@ private:
     // connection that fails under the program (VELKARO_FAULT=WaylandRequest).
     bool fault_;
     std::chrono::steady_clock::time_point faultAt_ = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    sdlwayland::KeyWatch* keys_ = nullptr;  // keys of keyboards that come and go
     wp_viewport* viewport_ = nullptr;
     wp_fractional_scale_v1* fractional_ = nullptr;
     bool damageBuffer_ = false;

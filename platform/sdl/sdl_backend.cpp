@@ -17,10 +17,12 @@
 #include "pacing.h"
 #include "pointer.h"
 #include "presenter.h"
+#include "pump_rule.h"
 #include "scaler.h"
 #include "sdl_keys.h"
 #include "session_end.h"
 #include "window_system.h"
+#include "x11_pending.h"
 
 namespace {
 
@@ -45,6 +47,7 @@ struct SdlBackend {
     bool mainFocused = false;     // the program's own window has the focus
 
     pacing::State pacing;
+    pumprule::State pump;  // when SDL's own pump must run
 };
 
 SdlBackend Sdl;
@@ -179,7 +182,8 @@ void bk_PumpEvents() {
     bool closing = false;
     bool focusSeen = false;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    const bool pump = pumprule::PumpNow(Sdl.pump, bk_NowMicros(), x11pending::Pending(Sdl.window));
+    while (pump && SDL_PollEvent(&event)) {
         if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
                                               event.window.event == SDL_WINDOWEVENT_FOCUS_LOST))
             focusSeen = true;

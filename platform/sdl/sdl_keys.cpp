@@ -39,6 +39,38 @@ uint32_t CharacterOf(SDL_Keycode keycode) {
     return (keycode & SDLK_SCANCODE_MASK) || keycode < 0 ? 0 : uint32_t(keycode);
 }
 
+SDL_Keycode KeyOfKeysym(uint32_t keysym, uint32_t character) {
+    // X keysyms, from X11's keysymdef.h.
+    if (keysym >= 0xffbe && keysym <= 0xffc9) return SDLK_F1 + SDL_Keycode(keysym - 0xffbe);      // F1 to F12
+    if (keysym >= 0xffb1 && keysym <= 0xffb9) return SDLK_KP_1 + SDL_Keycode(keysym - 0xffb1);    // KP_1 to KP_9
+    switch (keysym) {
+    case 0xff1b: return SDLK_ESCAPE;
+    case 0xff0d: return SDLK_RETURN;
+    case 0xff8d: return SDLK_KP_ENTER;
+    case 0xff08: return SDLK_BACKSPACE;
+    case 0xff09: return SDLK_TAB;
+    case 0xffff: return SDLK_DELETE;
+    case 0xff51: return SDLK_LEFT;
+    case 0xff52: return SDLK_UP;
+    case 0xff53: return SDLK_RIGHT;
+    case 0xff54: return SDLK_DOWN;
+    case 0xffb0: return SDLK_KP_0;
+    case 0xffe1: return SDLK_LSHIFT;
+    case 0xffe2: return SDLK_RSHIFT;
+    case 0xffe3: return SDLK_LCTRL;
+    case 0xffe4: return SDLK_RCTRL;
+    case 0xffe9: return SDLK_LALT;
+    case 0xffea:                      // Alt_R
+    case 0xfe03: return SDLK_RALT;    // ISO_Level3_Shift (AltGr)
+    default: break;
+    }
+    if (character < 0x20 || character == 0x7f) return 0;
+    // Unshifted: A to Z and the Latin-1 capitals but the multiplication sign.
+    if ((character >= 'A' && character <= 'Z') || (character >= 0xc0 && character <= 0xde && character != 0xd7))
+        character += 0x20;
+    return SDL_Keycode(character);
+}
+
 unsigned ModifiersOf(Uint16 kmod) {
     unsigned mods = 0;
     if (kmod & KMOD_LCTRL) mods |= keys::ModLeftCtrl;

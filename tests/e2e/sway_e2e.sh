@@ -4,7 +4,8 @@
 # the user velkaro-e2e when missing). Screens read back with grim, keys typed
 # and the mouse moved by wl_input (a virtual keyboard and pointer of ours),
 # signals in each state, a protocol error and the compositor killed,
-# swayidle starting the program as a screen saver by the README's line, and
+# swayidle starting the program as a screen saver by the README's line, keys
+# from wtype's keyboard that comes and goes with each key, and
 # pointer streams at a hand's rates. The program as built without the Wayland
 # presenter (no wayland-protocols) runs through XWayland, not on SDL's Wayland
 # driver. Skipped without sway.
@@ -101,16 +102,21 @@ if ! start_sway sway; then
 fi
 pass "sway runs headless with the pixman renderer"
 
-# A keyboard and a mouse for the seat, for the whole run: a headless seat
-# has neither. A keyboard that comes and goes with each key, as wtype's does,
-# leaves the seat without a keymap for the next client (SDL 2.26 crashes on it).
-mkfifo "$SHARED/input.in" "$SHARED/input.out"
-(as_user "$SHARED/bin/wl_input" <"$SHARED/input.in" >"$SHARED/input.out" 2>"$WORK/input.err") &
-INPUT_PID=$!
-exec 7>"$SHARED/input.in"
-exec 8<"$SHARED/input.out"
-read -r -t 5 reply <&8
-[ "$reply" = ok ] || { fail "wl_input made no virtual keyboard and pointer: $(cat "$WORK/input.err")"; exit 1; }
+# A keyboard and a mouse for the seat, for the whole run but the part with
+# wtype's keyboard, which comes and goes with each key: a headless seat has
+# neither.
+start_input() {
+    local reply
+    rm -f "$SHARED/input.in" "$SHARED/input.out"
+    mkfifo "$SHARED/input.in" "$SHARED/input.out"
+    (as_user "$SHARED/bin/wl_input" <"$SHARED/input.in" >"$SHARED/input.out" 2>"$WORK/input.err") &
+    INPUT_PID=$!
+    exec 7>"$SHARED/input.in"
+    exec 8<"$SHARED/input.out"
+    read -r -t 5 reply <&8
+    [ "$reply" = ok ] || { fail "wl_input made no virtual keyboard and pointer: $(cat "$WORK/input.err")"; exit 1; }
+}
+start_input
 
 # Sends an input command (see wl_input.cpp) and waits until sway has it.
 input() {
@@ -419,6 +425,31 @@ cp "$SHARED/run/saver.log" "$WORK/saver.log" 2>/dev/null
 stop_pid "$IDLE_PID"
 IDLE_PID=
 for pid in $(cat "$SHARED/run/idle-pids" 2>/dev/null); do stop_pid "$pid"; done
+
+# --- a keyboard that comes and goes with each key: wtype -------------------------
+# The seat without a keyboard of its own: wtype makes one for each key, and
+# the window hears of it with its key already held, or as it is let go, a
+# few milliseconds before it goes (SDL 2.26 lost such keys, and crashed in
+# libxkbcommon on them).
+if command -v wtype >/dev/null 2>&1; then
+    exec 7>&- 8<&-
+    stop_pid "$INPUT_PID"
+    INPUT_PID=
+    if start_app wtype; then
+        (as_user wtype b) 2>"$WORK/wtype.err"
+        shot wtype-b HEADLESS-1 style 1 800 600 && pass "wtype b: style 1 with the panel showing 800 600" ||
+            fail "wtype b: style 1 (see $WORK/wtype-b.ppm; $(tail -c 200 "$WORK/wtype.err"))"
+        (as_user wtype -k Escape) 2>>"$WORK/wtype.err"
+        wait_app 5
+        [ "$APP_RC" = 0 ] && pass "wtype -k Escape ends it with exit code 0" ||
+            fail "wtype -k Escape: exit code $APP_RC (124: still running after 5 s; $(tail -c 300 "$WORK/wtype.err"))"
+    else
+        fail "no window for the wtype run"
+    fi
+    start_input
+else
+    skip "wtype is not installed (Debian: wtype): keyboards that come and go are not tried"
+fi
 
 # --- the compositor goes away under it -------------------------------------------
 pointer to 640 400 1280 800

@@ -43,3 +43,24 @@ TEST(SdlKeys, KeyCodesModifiersAndButtons) {
     EXPECT_EQ(sdlkeys::ButtonsOf(SDL_BUTTON_RMASK), unsigned(keys::ButtonRight));
     EXPECT_EQ(sdlkeys::ButtonsOf(SDL_BUTTON_X1MASK), 0u);
 }
+
+// Keys of a keyboard that names no layout (wtype's, an on-screen keyboard's)
+// arrive as X keysyms (values from X11's keysymdef.h) with the character
+// they type.
+TEST(SdlKeys, KeysymsBecomeSdlKeyCodes) {
+    const struct {
+        uint32_t keysym, character;
+        SDL_Keycode code;
+    } cases[] = {
+        {0x62, 'b', SDLK_b},          {0x42, 'B', SDLK_b},           {0x31, '1', SDLK_1},
+        {0x21, '!', SDLK_EXCLAIM},    {0x20, ' ', SDLK_SPACE},       {0xc9, 0xc9, 0xe9},  // É: é
+        {0xd7, 0xd7, 0xd7},           {0x6cb, 0x43a, 0x43a},         {0x100043a, 0x43a, 0x43a},
+        {0xff1b, 0x1b, SDLK_ESCAPE},  {0xff0d, 0x0d, SDLK_RETURN},   {0xff08, 0x08, SDLK_BACKSPACE},
+        {0xffbe, 0, SDLK_F1},         {0xffc1, 0, SDLK_F4},          {0xffc9, 0, SDLK_F12},
+        {0xffb0, '0', SDLK_KP_0},     {0xffb5, '5', SDLK_KP_5},      {0xff52, 0, SDLK_UP},
+        {0xffe9, 0, SDLK_LALT},       {0xfe03, 0, SDLK_RALT},        {0xffe3, 0, SDLK_LCTRL},
+        {0xffca, 0, 0},               {0xff61, 0, 0},  // F13, Print: none the program uses
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sdlkeys::KeyOfKeysym(c.keysym, c.character), c.code) << std::hex << c.keysym;
+}

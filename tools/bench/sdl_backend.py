@@ -3,7 +3,9 @@
 
 `velkaro_bench_sdl`: `bk_Present` and the flip's show of a synthetic picture
 on an 800x600 Xvfb screen, unpaced, wall-clock time per frame (waiting for the
-X server included), once per presenter (`VELKARO_PRESENTER`). A *whole
+X server included where the presenter waits: the surface presenter on X11 only
+sends, so the server's copy is not in its figures), once per presenter
+(`VELKARO_PRESENTER`). A *whole
 picture* changes every pixel; a *steady frame* hands over the damage of three
 moved cards with captions and the panel's numbers, about 9,000 pixels.
 *surface* scales with the CPU into the window's own framebuffer (X shared

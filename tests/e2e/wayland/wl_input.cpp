@@ -10,8 +10,10 @@
 //   to X Y WIDTH HEIGHT  absolute pointer motion within a layout of that extent
 // With the argument "keyboard", no pointer: XWayland's clients see an X
 // pointer jump from the server's own place to the seat's when one comes.
-// Keys from a keyboard that comes and goes with each key (as wtype's do)
-// can reach SDL 2.26 before a keymap, which crashes it.
+// Where the compositor has no virtual keyboards and pointers (KWin), KDE's
+// fake input instead: keys then go through the seat's own keymap, and "to"
+// takes compositor coordinates (WIDTH and HEIGHT unused). KWin offers it
+// only to clients it trusts (KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 in tests).
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -22,14 +24,20 @@
 #include <thread>
 
 #include "virtual-input-client-protocol.h"
+#ifdef WL_INPUT_FAKE_INPUT
+#include "fake-input-client-protocol.h"
+#endif
 
 namespace {
 
 wl_seat* Seat = nullptr;
 zwlr_virtual_pointer_manager_v1* Pointers = nullptr;
 zwp_virtual_keyboard_manager_v1* Keyboards = nullptr;
+#ifdef WL_INPUT_FAKE_INPUT
+org_kde_kwin_fake_input* Fake = nullptr;
+#endif
 
-void Global(void*, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
+void Global(void*, wl_registry* registry, uint32_t name, const char* interface, [[maybe_unused]] uint32_t version) {
     if (std::strcmp(interface, wl_seat_interface.name) == 0 && !Seat)
         Seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
     else if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0)
@@ -38,6 +46,12 @@ void Global(void*, wl_registry* registry, uint32_t name, const char* interface, 
     else if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0)
         Keyboards = static_cast<zwp_virtual_keyboard_manager_v1*>(
             wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
+#ifdef WL_INPUT_FAKE_INPUT
+    // Keys came with version 4.
+    else if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 4)
+        Fake = static_cast<org_kde_kwin_fake_input*>(
+            wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 4));
+#endif
 }
 
 void GlobalRemove(void*, wl_registry*, uint32_t) {}
@@ -82,10 +96,64 @@ bool SendKeymap(zwp_virtual_keyboard_v1* keyboard) {
     return sent;
 }
 
+// The keyboard and pointer, through whichever protocol the compositor has.
+struct Devices {
+    zwlr_virtual_pointer_v1* pointer = nullptr;
+    zwp_virtual_keyboard_v1* keyboard = nullptr;
+    bool fake = false;
+    bool withPointer = true;
+
+    void Key(uint32_t code, bool down) {
+        uint32_t state = down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED;
+#ifdef WL_INPUT_FAKE_INPUT
+        if (fake) return org_kde_kwin_fake_input_keyboard_key(Fake, code, state);
+#endif
+        zwp_virtual_keyboard_v1_key(keyboard, NowMs(), code, state);
+    }
+    void Move(double dx, double dy) {
+#ifdef WL_INPUT_FAKE_INPUT
+        if (fake) return org_kde_kwin_fake_input_pointer_motion(Fake, wl_fixed_from_double(dx), wl_fixed_from_double(dy));
+#endif
+        zwlr_virtual_pointer_v1_motion(pointer, NowMs(), wl_fixed_from_double(dx), wl_fixed_from_double(dy));
+        zwlr_virtual_pointer_v1_frame(pointer);
+    }
+    void To(unsigned x, unsigned y, unsigned w, unsigned h) {
+#ifdef WL_INPUT_FAKE_INPUT
+        if (fake) return org_kde_kwin_fake_input_pointer_motion_absolute(Fake, wl_fixed_from_int(int(x)), wl_fixed_from_int(int(y)));
+#endif
+        zwlr_virtual_pointer_v1_motion_absolute(pointer, NowMs(), x, y, w, h);
+        zwlr_virtual_pointer_v1_frame(pointer);
+    }
+};
+
+// Makes the devices; false (with a line on stderr) when the compositor has
+// no protocol for them.
+bool Open(Devices& d) {
+    if (Pointers && Keyboards && Seat) {
+        d.pointer = d.withPointer ? zwlr_virtual_pointer_manager_v1_create_virtual_pointer(Pointers, Seat) : nullptr;
+        d.keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(Keyboards, Seat);
+        if (!SendKeymap(d.keyboard)) {
+            std::fprintf(stderr, "wl_input: no keymap\n");
+            return false;
+        }
+        return true;
+    }
+#ifdef WL_INPUT_FAKE_INPUT
+    if (Fake) {
+        org_kde_kwin_fake_input_authenticate(Fake, "wl_input", "end-to-end tests");
+        d.fake = true;
+        return true;
+    }
+#endif
+    std::fprintf(stderr, "wl_input: the compositor offers neither virtual pointers and keyboards nor fake input\n");
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool withPointer = !(argc > 1 && std::strcmp(argv[1], "keyboard") == 0);
+    Devices devices;
+    devices.withPointer = !(argc > 1 && std::strcmp(argv[1], "keyboard") == 0);
     wl_display* display = wl_display_connect(nullptr);
     if (!display) {
         std::fprintf(stderr, "wl_input: no Wayland display\n");
@@ -95,17 +163,7 @@ int main(int argc, char** argv) {
     static const wl_registry_listener Listener = {Global, GlobalRemove};
     wl_registry_add_listener(registry, &Listener, nullptr);
     wl_display_roundtrip(display);
-    if (!Pointers || !Keyboards || !Seat) {
-        std::fprintf(stderr, "wl_input: the compositor has no virtual pointers or keyboards\n");
-        return 1;
-    }
-    zwlr_virtual_pointer_v1* pointer =
-        withPointer ? zwlr_virtual_pointer_manager_v1_create_virtual_pointer(Pointers, Seat) : nullptr;
-    zwp_virtual_keyboard_v1* keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(Keyboards, Seat);
-    if (!SendKeymap(keyboard)) {
-        std::fprintf(stderr, "wl_input: no keymap\n");
-        return 1;
-    }
+    if (!Open(devices)) return 1;
     wl_display_roundtrip(display);
     std::printf("ok\n");
     std::fflush(stdout);
@@ -114,7 +172,7 @@ int main(int argc, char** argv) {
         double dx, dy;
         unsigned x, y, w, h, count, interval;
         int used = 0;
-        if (!pointer && (line[0] == 'm' || line[0] == 't' || line[0] == 's')) {
+        if (!devices.withPointer && (line[0] == 'm' || line[0] == 't' || line[0] == 's')) {
             std::printf("? no pointer\n");
             std::fflush(stdout);
             continue;
@@ -123,22 +181,19 @@ int main(int argc, char** argv) {
             auto due = std::chrono::steady_clock::now();
             for (unsigned i = 0; i < count; ++i) {
                 if (i > 0) std::this_thread::sleep_until(due += std::chrono::microseconds(interval));
-                zwlr_virtual_pointer_v1_motion(pointer, NowMs(), wl_fixed_from_double(dx), wl_fixed_from_double(dy));
-                zwlr_virtual_pointer_v1_frame(pointer);
+                devices.Move(dx, dy);
                 if (wl_display_flush(display) < 0) return 1;
             }
         } else if (std::sscanf(line, "move %lf %lf", &dx, &dy) == 2) {
-            zwlr_virtual_pointer_v1_motion(pointer, NowMs(), wl_fixed_from_double(dx), wl_fixed_from_double(dy));
-            zwlr_virtual_pointer_v1_frame(pointer);
+            devices.Move(dx, dy);
         } else if (std::sscanf(line, "to %u %u %u %u", &x, &y, &w, &h) == 4) {
-            zwlr_virtual_pointer_v1_motion_absolute(pointer, NowMs(), x, y, w, h);
-            zwlr_virtual_pointer_v1_frame(pointer);
+            devices.To(x, y, w, h);
         } else if (std::sscanf(line, "key%n", &used) == 0 && used == 3) {
             unsigned code;
             int more;
             for (const char* p = line + used; std::sscanf(p, "%u%n", &code, &more) == 1; p += more) {
-                zwp_virtual_keyboard_v1_key(keyboard, NowMs(), code, WL_KEYBOARD_KEY_STATE_PRESSED);
-                zwp_virtual_keyboard_v1_key(keyboard, NowMs(), code, WL_KEYBOARD_KEY_STATE_RELEASED);
+                devices.Key(code, true);
+                devices.Key(code, false);
             }
         } else {
             std::printf("? %s", line);
@@ -149,8 +204,8 @@ int main(int argc, char** argv) {
         std::printf("ok\n");
         std::fflush(stdout);
     }
-    zwp_virtual_keyboard_v1_destroy(keyboard);
-    if (pointer) zwlr_virtual_pointer_v1_destroy(pointer);
+    if (devices.keyboard) zwp_virtual_keyboard_v1_destroy(devices.keyboard);
+    if (devices.pointer) zwlr_virtual_pointer_v1_destroy(devices.pointer);
     wl_display_roundtrip(display);
     wl_display_disconnect(display);
     return 0;
