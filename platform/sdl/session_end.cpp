@@ -13,7 +13,7 @@
 #include <initializer_list>
 
 #include "../portable/backend.h"
-#include "../portable/command_line.h"
+#include "command_line.h"
 #include "xlib_borrow.h"
 
 namespace sdlsession {

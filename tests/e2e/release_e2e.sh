@@ -69,7 +69,7 @@ bash "$RELEASE" --help >"$WORK/help.txt" 2>&1 && grep -q "deletes" "$WORK/help.t
 HOSTILE="$WORK/with space/check out"
 git clone -q -c core.autocrlf=true "$SRC" "$HOSTILE"
 git -C "$HOSTILE" -c user.name=test -c user.email=test@example.org commit -q --allow-empty -m "a later commit"
-echo '#error "the working tree reached the build"' >>"$HOSTILE/platform/portable/command_line.cpp"
+echo '#error "the working tree reached the build"' >>"$HOSTILE/platform/sdl/command_line.cpp"
 rm "$HOSTILE/dist/windows-readme.txt"
 echo 'int untracked_in_build = 1;' >"$HOSTILE/scene/untracked.cpp"
 grep -q $'\r$' "$HOSTILE/CMakeLists.txt" || note "the checkout has no CR line ends: core.autocrlf was not applied"

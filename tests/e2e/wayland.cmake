@@ -4,34 +4,21 @@
 # under KWin), and the program as a build without wayland-protocols makes
 # it, through XWayland. Skipped where the compositor is missing.
 if(TARGET velkaro AND VELKARO_WAYLAND_PRESENTER)
-  find_package(PkgConfig QUIET)
-  if(PkgConfig_FOUND)
-    pkg_check_modules(WAYLAND_CLIENT QUIET IMPORTED_TARGET wayland-client)
-    pkg_get_variable(WAYLAND_SCANNER wayland-scanner wayland_scanner)
-  endif()
+  include(${CMAKE_SOURCE_DIR}/cmake/wayland.cmake)
   if(WAYLAND_CLIENT_FOUND AND WAYLAND_SCANNER)
-    set(generated ${CMAKE_CURRENT_BINARY_DIR}/wayland)
-    set(xml ${CMAKE_CURRENT_LIST_DIR}/wayland/virtual-input.xml)
-    add_custom_command(OUTPUT ${generated}/virtual-input-client-protocol.h ${generated}/virtual-input-protocol.c
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}
-      COMMAND ${WAYLAND_SCANNER} client-header ${xml} ${generated}/virtual-input-client-protocol.h
-      COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${generated}/virtual-input-protocol.c
-      DEPENDS ${xml} VERBATIM)
-    add_executable(wl_input ${CMAKE_CURRENT_LIST_DIR}/wayland/wl_input.cpp
-      ${generated}/virtual-input-client-protocol.h ${generated}/virtual-input-protocol.c)
+    set(protocols ${CMAKE_CURRENT_LIST_DIR}/wayland/virtual-input.xml)
     # KWin's fake input, where plasma-wayland-protocols is installed.
     find_package(PlasmaWaylandProtocols QUIET)
-    if(PLASMA_WAYLAND_PROTOCOLS_DIR AND EXISTS ${PLASMA_WAYLAND_PROTOCOLS_DIR}/fake-input.xml)
-      set(xml ${PLASMA_WAYLAND_PROTOCOLS_DIR}/fake-input.xml)
-      add_custom_command(OUTPUT ${generated}/fake-input-client-protocol.h ${generated}/fake-input-protocol.c
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}
-        COMMAND ${WAYLAND_SCANNER} client-header ${xml} ${generated}/fake-input-client-protocol.h
-        COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${generated}/fake-input-protocol.c
-        DEPENDS ${xml} VERBATIM)
-      target_sources(wl_input PRIVATE ${generated}/fake-input-client-protocol.h ${generated}/fake-input-protocol.c)
+    set(fake_input ${PLASMA_WAYLAND_PROTOCOLS_DIR}/fake-input.xml)
+    if(PLASMA_WAYLAND_PROTOCOLS_DIR AND EXISTS ${fake_input})
+      list(APPEND protocols ${fake_input})
+    endif()
+    velkaro_wayland_protocol(protocol_sources ${protocols})
+    add_executable(wl_input ${CMAKE_CURRENT_LIST_DIR}/wayland/wl_input.cpp ${protocol_sources})
+    if(fake_input IN_LIST protocols)
       target_compile_definitions(wl_input PRIVATE WL_INPUT_FAKE_INPUT)
     endif()
-    target_include_directories(wl_input PRIVATE ${generated})
+    target_include_directories(wl_input PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/wayland)
     target_link_libraries(wl_input PRIVATE PkgConfig::WAYLAND_CLIENT)
     add_test(NAME sway_e2e
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sway_e2e.sh $<TARGET_FILE:velkaro> $<TARGET_FILE:wl_input>

@@ -1,6 +1,7 @@
 # The web back end's pure part (browser keys and mouse in Windows terms) has
 # its table tests in the unit suite, built whatever the page.
-target_sources(velkaro_unit PRIVATE ${CMAKE_SOURCE_DIR}/platform/web/web_input.cpp)
+include(${CMAKE_SOURCE_DIR}/platform/web/pure_sources.cmake)
+target_sources(velkaro_unit PRIVATE ${VELKARO_WEB_PURE_SOURCES})
 target_include_directories(velkaro_unit PRIVATE ${CMAKE_SOURCE_DIR}/platform/common)
 
 # The web page in headless Chromium (chromium, chromium-driver and
