@@ -28,7 +28,6 @@ void Step(double from, double to, double unit, int extent, int size, int* report
     if (d == 0) return;
     double moved = d * size / extent;  // mode pixels' worth
     bool oneUnit = std::fabs(d) <= unit * (1 + Slack);
-    bool jump = !oneUnit && std::fabs(moved) >= 2 - Slack;
     double t = Clamp(*at + moved, 0, Top(size));
     int r = int(std::floor(t));
     // Only a one-unit step is held to one pixel: a longer one is motion the
