@@ -28,8 +28,7 @@ inline HWND StartProgram() {
 
 // The mode and whether the counter panel is drawn (style 1 or 0).
 inline void Prepare(HWND window, Mode mode, bool panel) {
-    if (ScreenWidth != mode.width || ScreenHeight != mode.height)
-        SwitchDisplayMode(window, mode.width, mode.height, 8);
+    if (ScreenWidth != mode.width || ScreenHeight != mode.height) SwitchDisplayMode(window, mode.width, mode.height, 8);
     while ((BackgroundStyle == 1) != panel || (BackgroundStyle != 0 && BackgroundStyle != 1)) CycleBackground();
     // Cards that have moved for a while, as in a running program.
     for (int i = 0; i < 200; ++i) RenderFrame();

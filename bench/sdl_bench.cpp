@@ -39,8 +39,8 @@ DamageRegion SteadyDamage(Mode m, int frame) {
         DamageAdd(region, {x - 16, y - 16, x + 50, y + 18}, m.width, m.height);
     }
     for (int row = 0; row < 3; ++row)
-        DamageAdd(region, {m.width - 80, m.height - 48 + row * 14, m.width - 8, m.height - 36 + row * 14},
-                  m.width, m.height);
+        DamageAdd(region, {m.width - 80, m.height - 48 + row * 14, m.width - 8, m.height - 36 + row * 14}, m.width,
+                  m.height);
     return region;
 }
 

@@ -76,8 +76,7 @@ int LoadSurfaceFromBMPResource(LPDIRECTDRAWSURFACE surface, int32_t id) {
     desc.dwSize = sizeof desc;
     if (surface->Lock(NULL, &desc, 0, NULL) != DD_OK) return 0;
     // The copy writes 64 rows of 64 bytes: the surface must hold them.
-    if (!desc.lpSurface || desc.dwWidth < SheetSide || desc.dwHeight < SheetSide ||
-        desc.lPitch < SheetSide) {
+    if (!desc.lpSurface || desc.dwWidth < SheetSide || desc.dwHeight < SheetSide || desc.lPitch < SheetSide) {
         surface->Unlock(NULL);
         return 0;
     }

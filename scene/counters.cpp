@@ -12,8 +12,7 @@ void DrawNumber(int32_t value, int32_t x, int32_t y) {
         int32_t cx = x + 8 * i;
         RECT cell;
         SetRect(&cell, cx, y, cx + 8, y + 12);
-        BackBuffer->BltFast(static_cast<DWORD>(cx), static_cast<DWORD>(y), BackgroundSurface, &cell,
-                            DDBLTFAST_WAIT);
+        BackBuffer->BltFast(static_cast<DWORD>(cx), static_cast<DWORD>(y), BackgroundSurface, &cell, DDBLTFAST_WAIT);
         ended = ended || text[i] == '\0';
         if (!ended && text[i] >= '0' && text[i] <= '9') {
             RECT glyph = DigitRects[text[i] - '0'];

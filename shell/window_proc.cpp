@@ -11,26 +11,17 @@ int32_t SignedWord(WORD w) { return static_cast<int16_t>(w); }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_CREATE:
-            return OnCreate(window, reinterpret_cast<LPCREATESTRUCT>(lParam)) ? 0 : -1;
-        case WM_DESTROY:
-            OnDestroy(window);
-            return 0;
-        case WM_ACTIVATE:
-            OnActivate(window, LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
-            return 0;
-        case WM_KEYDOWN:
-            OnKeyDown(window, static_cast<UINT>(wParam), TRUE, SignedWord(LOWORD(lParam)), HIWORD(lParam));
-            return 0;
-        case WM_TIMER:
-            OnTimer(window, static_cast<UINT>(wParam));
-            return 0;
-        case WM_MOUSEMOVE:
-            OnMouseMove(window, SignedWord(LOWORD(lParam)), SignedWord(HIWORD(lParam)),
-                        static_cast<UINT>(wParam));
-            return 0;
-        default:
-            return DefWindowProc(window, message, wParam, lParam);
+    case WM_CREATE: return OnCreate(window, reinterpret_cast<LPCREATESTRUCT>(lParam)) ? 0 : -1;
+    case WM_DESTROY: OnDestroy(window); return 0;
+    case WM_ACTIVATE: OnActivate(window, LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam)); return 0;
+    case WM_KEYDOWN:
+        OnKeyDown(window, static_cast<UINT>(wParam), TRUE, SignedWord(LOWORD(lParam)), HIWORD(lParam));
+        return 0;
+    case WM_TIMER: OnTimer(window, static_cast<UINT>(wParam)); return 0;
+    case WM_MOUSEMOVE:
+        OnMouseMove(window, SignedWord(LOWORD(lParam)), SignedWord(HIWORD(lParam)), static_cast<UINT>(wParam));
+        return 0;
+    default: return DefWindowProc(window, message, wParam, lParam);
     }
 }
 

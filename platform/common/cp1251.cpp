@@ -38,9 +38,7 @@ void AppendUtf8(std::string& out, unsigned cp) {
 
 }  // namespace
 
-unsigned Cp1251CodePoint(unsigned char byte) {
-    return byte < 0x80 ? byte : UpperHalf[byte - 0x80];
-}
+unsigned Cp1251CodePoint(unsigned char byte) { return byte < 0x80 ? byte : UpperHalf[byte - 0x80]; }
 
 std::string Cp1251ToUtf8(const char* text) {
     std::string out;

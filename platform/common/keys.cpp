@@ -4,12 +4,11 @@ namespace keys {
 
 namespace {
 
-constexpr unsigned VkBack = 0x08, VkTab = 0x09, VkReturn = 0x0D, VkShift = 0x10, VkControl = 0x11,
-                   VkMenu = 0x12, VkEscape = 0x1B, VkSpace = 0x20, VkLeft = 0x25, VkUp = 0x26, VkRight = 0x27,
-                   VkDown = 0x28, VkNumpad0 = 0x60, VkF1 = 0x70, VkF10 = 0x79;
+constexpr unsigned VkBack = 0x08, VkTab = 0x09, VkReturn = 0x0D, VkShift = 0x10, VkControl = 0x11, VkMenu = 0x12,
+                   VkEscape = 0x1B, VkSpace = 0x20, VkLeft = 0x25, VkUp = 0x26, VkRight = 0x27, VkDown = 0x28,
+                   VkNumpad0 = 0x60, VkF1 = 0x70, VkF10 = 0x79;
 constexpr unsigned WmKeyDown = 0x0100, WmKeyUp = 0x0101, WmSysKeyDown = 0x0104, WmSysKeyUp = 0x0105;
-constexpr unsigned MkLButton = 0x0001, MkRButton = 0x0002, MkShift = 0x0004, MkControl = 0x0008,
-                   MkMButton = 0x0010;
+constexpr unsigned MkLButton = 0x0001, MkRButton = 0x0002, MkShift = 0x0004, MkControl = 0x0008, MkMButton = 0x0010;
 
 bool In(Key key, Key first, Key last) { return key >= first && key <= last; }
 unsigned From(Key key, Key first) { return unsigned(int(key) - int(first)); }

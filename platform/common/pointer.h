@@ -33,11 +33,11 @@ struct Mapping {
 };
 
 struct Track {
-    bool known = false;    // an event has been seen
-    int x = 0, y = 0;      // the reported position, in mode pixels
-    double tx = 0, ty = 0; // where that stands inside pixel (x, y), in mode pixels
-    double sx = 0, sy = 0; // the last event's position, device pixels
-    bool warping = false;  // moved by us: motion is stale until it lands
+    bool known = false;     // an event has been seen
+    int x = 0, y = 0;       // the reported position, in mode pixels
+    double tx = 0, ty = 0;  // where that stands inside pixel (x, y), in mode pixels
+    double sx = 0, sy = 0;  // the last event's position, device pixels
+    bool warping = false;   // moved by us: motion is stale until it lands
     int warpX = 0, warpY = 0;
     uint64_t warpDeadline = 0;
 };

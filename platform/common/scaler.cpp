@@ -72,20 +72,17 @@ void ScreenSpan(int from, int to, int origin, int extent, int size, int* first, 
 
 }  // namespace
 
-void PictureFromScreen(const Rect& place, int pictureWidth, int pictureHeight, int sx, int sy, int* px,
-                       int* py) {
+void PictureFromScreen(const Rect& place, int pictureWidth, int pictureHeight, int sx, int sy, int* px, int* py) {
     *px = SampleAt(sx - place.x, place.w, pictureWidth);
     *py = SampleAt(sy - place.y, place.h, pictureHeight);
 }
 
-void ScreenFromPicture(const Rect& place, int pictureWidth, int pictureHeight, int px, int py, int* sx,
-                       int* sy) {
+void ScreenFromPicture(const Rect& place, int pictureWidth, int pictureHeight, int px, int py, int* sx, int* sy) {
     *sx = ScreenAxis(px, place.x, place.w, pictureWidth);
     *sy = ScreenAxis(py, place.y, place.h, pictureHeight);
 }
 
-Rect ScreenRectOf(const Rect& place, int pictureWidth, int pictureHeight, int left, int top, int right,
-                  int bottom) {
+Rect ScreenRectOf(const Rect& place, int pictureWidth, int pictureHeight, int left, int top, int right, int bottom) {
     int x0, x1, y0, y1;
     ScreenSpan(left, right, place.x, place.w, pictureWidth, &x0, &x1);
     ScreenSpan(top, bottom, place.y, place.h, pictureHeight, &y0, &y1);
@@ -126,10 +123,8 @@ int Bars(const Layout& layout, Rect bars[4]) {
         bars[0] = {0, 0, w, h};
         return 1;
     }
-    const Rect all[4] = {{0, 0, w, p.y},
-                         {0, p.y + p.h, w, h - p.y - p.h},
-                         {0, p.y, p.x, p.h},
-                         {p.x + p.w, p.y, w - p.x - p.w, p.h}};
+    const Rect all[4] = {
+        {0, 0, w, p.y}, {0, p.y + p.h, w, h - p.y - p.h}, {0, p.y, p.x, p.h}, {p.x + p.w, p.y, w - p.x - p.w, p.h}};
     int n = 0;
     for (const Rect& bar : all)
         if (bar.w > 0 && bar.h > 0) bars[n++] = bar;
@@ -179,8 +174,8 @@ Rect Scale32(const Layout& layout, const uint8_t* picture, ptrdiff_t pitch, cons
     return Scale<uint32_t>(layout, picture, pitch, lookup, target, left, top, right, bottom);
 }
 
-Rect Scale8(const Layout& layout, const uint8_t* picture, ptrdiff_t pitch, const Target& target, int left,
-            int top, int right, int bottom) {
+Rect Scale8(const Layout& layout, const uint8_t* picture, ptrdiff_t pitch, const Target& target, int left, int top,
+            int right, int bottom) {
     return Scale<uint8_t>(layout, picture, pitch, nullptr, target, left, top, right, bottom);
 }
 

@@ -27,21 +27,18 @@ int FirstOffset(int p, int extent, int size);
 
 // The picture pixel shown at screen pixel (sx, sy), clamped into the
 // picture; positions in the bars give the nearest edge pixel.
-void PictureFromScreen(const Rect& place, int pictureWidth, int pictureHeight, int sx, int sy, int* px,
-                       int* py);
+void PictureFromScreen(const Rect& place, int pictureWidth, int pictureHeight, int sx, int sy, int* px, int* py);
 
 // The screen pixel in the middle of those showing picture pixel (px, py),
 // clamped into the picture. Where the picture is shown smaller than its
 // mode some pixels are shown nowhere: then the nearest screen pixel.
-void ScreenFromPicture(const Rect& place, int pictureWidth, int pictureHeight, int px, int py, int* sx,
-                       int* sy);
+void ScreenFromPicture(const Rect& place, int pictureWidth, int pictureHeight, int px, int py, int* sx, int* sy);
 
 // The screen rectangle whose pixels show picture rectangle (left, top,
 // right, bottom), right and bottom exclusive, clipped to the picture: no
 // pixel more (it would be sent for nothing), none less (it would keep the
 // old picture).
-Rect ScreenRectOf(const Rect& place, int pictureWidth, int pictureHeight, int left, int top, int right,
-                  int bottom);
+Rect ScreenRectOf(const Rect& place, int pictureWidth, int pictureHeight, int left, int top, int right, int bottom);
 
 // For each of `extent` screen pixels along an axis, the picture pixel it
 // shows.
@@ -79,8 +76,8 @@ struct Target {
 // written, empty when no screen pixel shows the rectangle.
 Rect Scale32(const Layout& layout, const uint8_t* picture, ptrdiff_t pitch, const uint32_t lookup[256],
              const Target& target, int left, int top, int right, int bottom);
-Rect Scale8(const Layout& layout, const uint8_t* picture, ptrdiff_t pitch, const Target& target, int left,
-            int top, int right, int bottom);
+Rect Scale8(const Layout& layout, const uint8_t* picture, ptrdiff_t pitch, const Target& target, int left, int top,
+            int right, int bottom);
 
 // Where red, green and blue lie in a 32-bit pixel, and the bits that make
 // it opaque.

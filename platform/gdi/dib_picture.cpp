@@ -22,8 +22,7 @@ void DibPicture::SetPicture(int width, int height) {
 
 void DibPicture::Layout(int clientWidth, int clientHeight) {
     bits_ = nullptr;
-    scaler::Relayout(layout_, width_, height_, clientWidth > 0 ? clientWidth : 0,
-                     clientHeight > 0 ? clientHeight : 0);
+    scaler::Relayout(layout_, width_, height_, clientWidth > 0 ? clientWidth : 0, clientHeight > 0 ? clientHeight : 0);
 }
 
 void DibPicture::AttachBits(uint8_t* bits) {

@@ -25,7 +25,7 @@ void ColourTable(const uint8_t* palette, DibColour table[256]);
 int DibPitch(int width);
 
 class DibPicture {
-public:
+  public:
     // A new picture of this size, black; Layout follows.
     void SetPicture(int width, int height);
 
@@ -57,7 +57,7 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
 
-private:
+  private:
     scaler::Rect Scale(int left, int top, int right, int bottom);
 
     int width_ = 0, height_ = 0;

@@ -11,7 +11,6 @@ namespace gdihost {
 
 namespace {
 
-
 void FreeScaled() {
     if (Gdi.scaledDC) {
         SelectObject(Gdi.scaledDC, Gdi.scaledOld);
@@ -81,8 +80,6 @@ void Relayout() {
     Gdi.scaledOld = SelectObject(Gdi.scaledDC, Gdi.scaled);
     Gdi.picture.AttachBits(static_cast<uint8_t*>(bits));
 }
-
-
 
 }  // namespace gdihost
 

@@ -17,7 +17,6 @@ uint64_t Now() {
     return ticks / freq * 1000000 + ticks % freq * 1000000 / freq;
 }
 
-
 }  // namespace gdihost
 
 // --- backend.h ----------------------------------------------------------

@@ -10,17 +10,11 @@ GdiBackend Gdi;
 
 namespace {
 
-
 void CALLBACK ModalTick(HWND, UINT, UINT_PTR, DWORD) { win_ModalPump(); }
 
 }  // namespace
 
-
-
-
-
 uint64_t FrameCount() { return Gdi.frames; }
-
 
 }  // namespace gdihost
 

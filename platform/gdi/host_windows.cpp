@@ -6,7 +6,6 @@
 
 namespace gdihost {
 
-
 namespace {
 
 const wchar_t WindowClass[] = L"VelkaroScreen";
@@ -57,14 +56,14 @@ bool CreateWindows() {
         RECT area;
         if (!GetClientRect(Gdi.host, &area) || area.right <= 0 || area.bottom <= 0) return false;
         Gdi.main = CreateWindowExW(0, PreviewClass, L"Velkaro", WS_CHILD | WS_DISABLED, 0, 0, area.right, area.bottom,
-                               Gdi.host, NULL, instance, NULL);
+                                   Gdi.host, NULL, instance, NULL);
     } else {
         Register(WindowClass, ScreenProc);
         Register(BlankClass, BlankProc);
         scr::Layout layout = MonitorLayout();
         const scr::Rect& m = layout.main;
         Gdi.main = CreateWindowExW(WS_EX_TOPMOST, WindowClass, L"Velkaro", WS_POPUP, m.left, m.top, m.right - m.left,
-                               m.bottom - m.top, NULL, NULL, instance, NULL);
+                                   m.bottom - m.top, NULL, NULL, instance, NULL);
         for (const scr::Rect& b : layout.blanks) {
             HWND blank = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, BlankClass, L"Velkaro", WS_POPUP, b.left,
                                          b.top, b.right - b.left, b.bottom - b.top, NULL, NULL, instance, NULL);
@@ -76,9 +75,6 @@ bool CreateWindows() {
     Relayout();
     return true;
 }
-
-
-
 
 }  // namespace gdihost
 

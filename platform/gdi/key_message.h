@@ -6,13 +6,13 @@
 namespace gdikeys {
 
 struct ProgramKey {
-    bool post;          // a key message the program gets
-    unsigned message;   // WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN or WM_SYSKEYUP
+    bool post;         // a key message the program gets
+    unsigned message;  // WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN or WM_SYSKEYUP
     unsigned virtualKey;
     intptr_t lParam;
-    bool system;        // the window system sees it too (it said system key)
+    bool system;  // the window system sees it too (it said system key)
     bool down, repeat;
-    unsigned mods;      // keys::Modifier bits held
+    unsigned mods;  // keys::Modifier bits held
 };
 
 // `held(vk)` tells whether a key is down as GetKeyState has it at this

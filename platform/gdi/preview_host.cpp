@@ -5,7 +5,6 @@
 
 namespace gdihost {
 
-
 namespace {
 // How often the host is looked at: its going ends the preview within this.
 constexpr uint64_t HostCheckMicros = 200000;
@@ -36,7 +35,8 @@ void CheckHost() {
     uint64_t now = Now();
     if (now < Gdi.nextHostCheck) return;
     Gdi.nextHostCheck = now + HostCheckMicros;
-    if (!IsWindow(Gdi.host) || (Gdi.hostProcess && WaitForSingleObject(Gdi.hostProcess, 0) == WAIT_OBJECT_0)) EndPreview();
+    if (!IsWindow(Gdi.host) || (Gdi.hostProcess && WaitForSingleObject(Gdi.hostProcess, 0) == WAIT_OBJECT_0))
+        EndPreview();
 }
 
 }  // namespace gdihost

@@ -43,8 +43,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
     scr::Arguments arguments = scr::ParseArguments(commandLine, UINTPTR_MAX);
     HWND window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(arguments.window));
     switch (arguments.option) {
-    case L's':
-        return RunProgram();
+    case L's': return RunProgram();
     case L'p':
         if (window == NULL || !IsWindow(window)) return 0;
         gdihost::SetPreviewHost(window);
@@ -55,7 +54,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
         VelkaroMessageBox1251(owner, NoSettingsText, "Velkaro", MB_OK);
         return 0;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }

@@ -75,8 +75,9 @@ LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
         if (Previewing() || Gdi.modal) return 0;
-        in_Button(message <= WM_LBUTTONUP ? keys::ButtonLeft : message <= WM_RBUTTONUP ? keys::ButtonRight
-                                                                                       : keys::ButtonMiddle,
+        in_Button(message <= WM_LBUTTONUP   ? keys::ButtonLeft
+                  : message <= WM_RBUTTONUP ? keys::ButtonRight
+                                            : keys::ButtonMiddle,
                   message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN);
         return 0;
     case WM_CLOSE:
@@ -119,9 +120,7 @@ LRESULT CALLBACK BlankProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     }
     case WM_ERASEBKGND: return 1;
-    case WM_SETCURSOR:
-        SetCursor(WantedCursor());
-        return TRUE;
+    case WM_SETCURSOR: SetCursor(WantedCursor()); return TRUE;
     case WM_MOUSEMOVE: {
         if (Gdi.modal) return 0;
         POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};

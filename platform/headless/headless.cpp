@@ -66,9 +66,7 @@ HRESULT FaultOf(Call call) {
 // Every call of the layer asks here, from the start.
 const bool FaultsHooked = (win_SetFaultHook(FaultOf), true);
 
-bool Due(const Trigger& t) {
-    return t.kind == Trigger::AtMillis ? Now >= t.value * 1000 : FlipCount >= t.value;
-}
+bool Due(const Trigger& t) { return t.kind == Trigger::AtMillis ? Now >= t.value * 1000 : FlipCount >= t.value; }
 
 void Schedule(Trigger when, UINT message, WPARAM wParam, LPARAM lParam) {
     Script.push_back({when, message, wParam, lParam, false});
@@ -103,9 +101,7 @@ void SysKey(Trigger when, unsigned virtualKey, bool altHeld) {
     Schedule(when, WM_SYSKEYDOWN, virtualKey, MAKELPARAM(1, altHeld ? 0x2000 : 0));
 }
 void Motion(Trigger when, int x, int y) { Schedule(when, 0, WPARAM(x), LPARAM(y)); }
-void Mouse(Trigger when, int x, int y, unsigned keyFlags) {
-    Schedule(when, WM_MOUSEMOVE, keyFlags, MAKELPARAM(x, y));
-}
+void Mouse(Trigger when, int x, int y, unsigned keyFlags) { Schedule(when, WM_MOUSEMOVE, keyFlags, MAKELPARAM(x, y)); }
 void Activate(Trigger when, unsigned state, bool minimized) {
     Schedule(when, WM_ACTIVATE, MAKEWPARAM(state, minimized ? 1 : 0), 0);
 }
@@ -272,8 +268,10 @@ void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const P
     DamageCopy(copied, pixels, pitch, Shown.pixels.data(), width);
     // Like a presenter, the colours are taken only when announced.
     if (paletteChanged || restart) {
-        if (palette) std::memcpy(Shown.palette, palette, sizeof Shown.palette);
-        else std::memset(Shown.palette, 0, sizeof Shown.palette);
+        if (palette)
+            std::memcpy(Shown.palette, palette, sizeof Shown.palette);
+        else
+            std::memset(Shown.palette, 0, sizeof Shown.palette);
     }
 }
 
@@ -291,4 +289,3 @@ void bk_MessageBox(const char* text, const char* caption) {
         win_ModalPump();
     }
 }
-

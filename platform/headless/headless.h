@@ -16,15 +16,15 @@
 namespace headless {
 
 // Configuration; call before WinMain.
-void SetDesktop(int width, int height);                      // default 800 x 600
-void SetModes(std::vector<std::pair<int, int>> modes);       // default: the seven 8-bit modes
-void SetPitchPadding(int bytes);                             // extra bytes per surface row, default 0
-void SetFrameMicros(uint64_t micros);                        // virtual time per Flip, default 16667
-void SetIdleMicros(uint64_t micros);                         // virtual time per empty poll, default 1000
-void SetDisplayAvailable(bool available);                    // false: DirectDrawCreate fails
-void SetMessageBoxMicros(uint64_t micros);                   // virtual time a box stays open, default 0
-void SetTimeLimitMicros(uint64_t micros);                    // abort past this, default 600 s
-void SetCaptureScreen(bool capture);                         // keep a copy of each presented picture, default on
+void SetDesktop(int width, int height);                 // default 800 x 600
+void SetModes(std::vector<std::pair<int, int>> modes);  // default: the seven 8-bit modes
+void SetPitchPadding(int bytes);                        // extra bytes per surface row, default 0
+void SetFrameMicros(uint64_t micros);                   // virtual time per Flip, default 16667
+void SetIdleMicros(uint64_t micros);                    // virtual time per empty poll, default 1000
+void SetDisplayAvailable(bool available);               // false: DirectDrawCreate fails
+void SetMessageBoxMicros(uint64_t micros);              // virtual time a box stays open, default 0
+void SetTimeLimitMicros(uint64_t micros);               // abort past this, default 600 s
+void SetCaptureScreen(bool capture);                    // keep a copy of each presented picture, default on
 // Check at every present that the pixels outside the reported damage equal
 // the picture presented before (implies capturing the screen). Default off.
 void SetCheckDamage(bool check);
@@ -51,7 +51,7 @@ void Mouse(Trigger when, int x, int y, unsigned keyFlags = 0);
 // it: through the pointer rule, merged with other motion before a read.
 void Motion(Trigger when, int x, int y);
 void Activate(Trigger when, unsigned state, bool minimized = false);  // WA_INACTIVE / WA_ACTIVE / WA_CLICKACTIVE
-void Close(Trigger when);                                    // WM_CLOSE, as from the desktop
+void Close(Trigger when);                                             // WM_CLOSE, as from the desktop
 void Post(Trigger when, unsigned message, uintptr_t wParam, intptr_t lParam);
 
 // Called after each Flip with the number of flips so far.
@@ -60,7 +60,7 @@ void OnFlip(std::function<void(uint64_t flips)> hook);
 // Observation.
 uint64_t NowMicros();
 uint64_t Flips();
-int LiveObjects();                // DirectDraw objects alive (surfaces, palettes, display objects)
+int LiveObjects();  // DirectDraw objects alive (surfaces, palettes, display objects)
 int LiveObjectsOfKind(ObjectKind kind);
 bool CursorVisible();
 bool WindowVisible();
@@ -69,18 +69,18 @@ int PresentCount();
 // What the damage check found since it was turned on.
 struct DamageReport {
     uint64_t presents = 0;        // presents checked
-    uint64_t wrongStretches = 0;     // stretches outside the damage that differ from the last picture
+    uint64_t wrongStretches = 0;  // stretches outside the damage that differ from the last picture
     uint64_t damagedPixels = 0;   // pixels reported as damaged, summed over presents
     std::string firstWrong;       // where the first wrong pixel was, for messages
 };
 const DamageReport& DamageCheck();
 
 struct MessageBoxRecord {
-    std::string text;             // bytes as given (Windows-1251)
+    std::string text;  // bytes as given (Windows-1251)
     std::string caption;
-    bool windowAlive;             // whether the owner window still existed
-    bool windowShown;             // whether the program's window was on the screen
-    int liveObjects;              // DirectDraw objects alive while the box was open
+    bool windowAlive;  // whether the owner window still existed
+    bool windowShown;  // whether the program's window was on the screen
+    int liveObjects;   // DirectDraw objects alive while the box was open
 };
 const std::vector<MessageBoxRecord>& MessageBoxes();
 

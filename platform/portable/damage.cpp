@@ -6,13 +6,10 @@
 
 namespace {
 
-int64_t Area(const DamageRect& r) {
-    return DamageEmpty(r) ? 0 : int64_t(r.right - r.left) * (r.bottom - r.top);
-}
+int64_t Area(const DamageRect& r) { return DamageEmpty(r) ? 0 : int64_t(r.right - r.left) * (r.bottom - r.top); }
 
 DamageRect Union(const DamageRect& a, const DamageRect& b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 bool Contains(const DamageRect& outer, const DamageRect& inner) {
@@ -22,13 +19,9 @@ bool Contains(const DamageRect& outer, const DamageRect& inner) {
 
 // Merging costs the area the bounding box adds over the two rectangles; a
 // moved sprite's old and new places overlap, so they merge for free.
-int64_t MergeCost(const DamageRect& a, const DamageRect& b) {
-    return Area(Union(a, b)) - Area(a) - Area(b);
-}
+int64_t MergeCost(const DamageRect& a, const DamageRect& b) { return Area(Union(a, b)) - Area(a) - Area(b); }
 
-void RemoveAt(DamageRegion& region, int i) {
-    region.rects[i] = region.rects[--region.count];
-}
+void RemoveAt(DamageRegion& region, int i) { region.rects[i] = region.rects[--region.count]; }
 
 // The bounding box of the pixels in r where a differs from b.
 DamageRect DifferenceBounds(const DamagePicture& a, const DamagePicture& b, const DamageRect& r) {
@@ -162,8 +155,9 @@ DamageRegion DamageNarrow(const DamagePicture& next, const DamageRegion& nextWri
         // the screen there is unknown.
         for (int j = 0; j < shownWritten.count; ++j) {
             const DamageRect& o = shownWritten.rects[j];
-            DamageAdd(out, {std::max(r.left, o.left), std::max(r.top, o.top), std::min(r.right, o.right),
-                            std::min(r.bottom, o.bottom)},
+            DamageAdd(out,
+                      {std::max(r.left, o.left), std::max(r.top, o.top), std::min(r.right, o.right),
+                       std::min(r.bottom, o.bottom)},
                       width, height);
         }
     }

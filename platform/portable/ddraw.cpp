@@ -28,8 +28,8 @@ void LogRelease(const void* object) {
 // Eight pixels, leaving the destination where the source holds the key.
 inline uint64_t Keyed8(uint64_t source, uint64_t destination, uint64_t keys) {
     constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full;
-    uint64_t x = source ^ keys;                               // zero bytes: the key
-    uint64_t shown = (((x & Low7) + Low7) | x) & ~Low7;       // top bit of every other byte
+    uint64_t x = source ^ keys;                          // zero bytes: the key
+    uint64_t shown = (((x & Low7) + Low7) | x) & ~Low7;  // top bit of every other byte
     uint64_t mask = (shown >> 7) * 0xFF;
     return (destination & ~mask) | (source & mask);
 }
@@ -53,12 +53,11 @@ void KeyedRows(uint8_t* to, int toPitch, const uint8_t* from, int fromPitch, int
     for (int64_t row = 0; row < h; ++row) KeyedRow(to + row * toPitch, from + row * fromPitch, Width, key, keys);
 }
 
-void KeyedCopy(uint8_t* to, int toPitch, const uint8_t* from, int fromPitch, int64_t w, int64_t h,
-               uint8_t key) {
+void KeyedCopy(uint8_t* to, int toPitch, const uint8_t* from, int fromPitch, int64_t w, int64_t h, uint8_t key) {
     switch (w) {
-    case 7: return KeyedRows<7>(to, toPitch, from, fromPitch, h, key);     // digits
-    case 32: return KeyedRows<32>(to, toPitch, from, fromPitch, h, key);   // cards
-    case 64: return KeyedRows<64>(to, toPitch, from, fromPitch, h, key);   // captions
+    case 7: return KeyedRows<7>(to, toPitch, from, fromPitch, h, key);    // digits
+    case 32: return KeyedRows<32>(to, toPitch, from, fromPitch, h, key);  // cards
+    case 64: return KeyedRows<64>(to, toPitch, from, fromPitch, h, key);  // captions
     default: break;
     }
     const uint64_t keys = key * 0x0101010101010101ull;
@@ -72,8 +71,8 @@ void PlainRows(uint8_t* to, int toPitch, const uint8_t* from, int fromPitch, int
 
 void PlainCopy(uint8_t* to, int toPitch, const uint8_t* from, int fromPitch, int64_t w, int64_t h) {
     switch (w) {
-    case 8: return PlainRows<8>(to, toPitch, from, fromPitch, h);     // panel cells
-    case 64: return PlainRows<64>(to, toPitch, from, fromPitch, h);   // under the cards
+    case 8: return PlainRows<8>(to, toPitch, from, fromPitch, h);    // panel cells
+    case 64: return PlainRows<64>(to, toPitch, from, fromPitch, h);  // under the cards
     default: break;
     }
     for (int64_t row = 0; row < h; ++row)
@@ -95,8 +94,7 @@ struct Display final : IDirectDraw {
     ~Display();
     ULONG AddRef() override { return ++refs; }
     ULONG Release() override;
-    HRESULT CreatePalette(DWORD flags, LPPALETTEENTRY entries, IDirectDrawPalette** out,
-                          IUnknown* outer) override;
+    HRESULT CreatePalette(DWORD flags, LPPALETTEENTRY entries, IDirectDrawPalette** out, IUnknown* outer) override;
     HRESULT CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface** out, IUnknown* outer) override;
     HRESULT SetCooperativeLevel(HWND window, DWORD flags) override;
     HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bpp) override;
@@ -137,8 +135,7 @@ struct Surface final : IDirectDrawSurface {
     DamageRegion dirty;
 
     Surface(Display* d, int w, int h, DWORD c)
-        : owner(d), width(w), height(h), pitch(bk_PitchFor(w)),
-          pixels(static_cast<size_t>(pitch) * h), caps(c) {
+        : owner(d), width(w), height(h), pitch(bk_PitchFor(w)), pixels(static_cast<size_t>(pitch) * h), caps(c) {
         ++LiveCount[static_cast<int>(ObjectKind::Surface)];
         DamageSetAll(dirty, width, height);  // the screen shows something else
     }
@@ -267,8 +264,7 @@ HRESULT Display::CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface** out, I
         if (flipping != (backs > 0) || backs > 1) return DDERR_INVALIDPARAMS;
         auto* front = new Surface(this, width, height, caps | DDSCAPS_FRONTBUFFER);
         if (backs) {
-            front->back = new Surface(this, width, height,
-                                      DDSCAPS_BACKBUFFER | DDSCAPS_FLIP | DDSCAPS_COMPLEX);
+            front->back = new Surface(this, width, height, DDSCAPS_BACKBUFFER | DDSCAPS_FLIP | DDSCAPS_COMPLEX);
             front->back->front = front;
             front->back->refs = 0;  // held by the chain, not by the program
         }
@@ -284,8 +280,7 @@ HRESULT Display::CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface** out, I
     return DD_OK;
 }
 
-HRESULT Display::CreatePalette(DWORD flags, LPPALETTEENTRY entries, IDirectDrawPalette** out,
-                               IUnknown* outer) {
+HRESULT Display::CreatePalette(DWORD flags, LPPALETTEENTRY entries, IDirectDrawPalette** out, IUnknown* outer) {
     if (HRESULT fault = win_Fault(Call::CreatePalette)) return fault;
     if (!entries || !out || outer || !(flags & DDPCAPS_8BIT)) return DDERR_INVALIDPARAMS;
     auto* p = new Palette();
@@ -372,8 +367,7 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* source, LPRECT re
         return DDERR_INVALIDRECT;
     int64_t w = r.right - r.left, h = r.bottom - r.top;
     // Coordinates arrive unsigned: a negative place is a huge one and is refused.
-    if (static_cast<int64_t>(x) + w > width || static_cast<int64_t>(y) + h > height)
-        return DDERR_INVALIDRECT;
+    if (static_cast<int64_t>(x) + w > width || static_cast<int64_t>(y) + h > height) return DDERR_INVALIDRECT;
     bool useKey = (flags & DDBLTFAST_SRCCOLORKEY) != 0;
     if (useKey && !src->keyed) return DDERR_NOCOLORKEY;
     // The program copies between distinct surfaces only; overlapping

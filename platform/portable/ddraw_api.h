@@ -122,20 +122,18 @@ struct IDirectDraw {
     virtual ULONG Release() = 0;
     virtual HRESULT CreatePalette(DWORD flags, LPPALETTEENTRY entries, IDirectDrawPalette** palette,
                                   IUnknown* outer) = 0;
-    virtual HRESULT CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface** surface,
-                                  IUnknown* outer) = 0;
+    virtual HRESULT CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface** surface, IUnknown* outer) = 0;
     virtual HRESULT SetCooperativeLevel(HWND window, DWORD flags) = 0;
     virtual HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bpp) = 0;
 
-protected:
+  protected:
     ~IDirectDraw() = default;
 };
 
 struct IDirectDrawSurface {
     virtual ULONG AddRef() = 0;
     virtual ULONG Release() = 0;
-    virtual HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface* source, LPRECT sourceRect,
-                            DWORD flags) = 0;
+    virtual HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface* source, LPRECT sourceRect, DWORD flags) = 0;
     virtual HRESULT Flip(IDirectDrawSurface* target, DWORD flags) = 0;
     virtual HRESULT GetAttachedSurface(LPDDSCAPS caps, IDirectDrawSurface** surface) = 0;
     virtual HRESULT Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD flags, HANDLE event) = 0;
@@ -143,7 +141,7 @@ struct IDirectDrawSurface {
     virtual HRESULT SetPalette(IDirectDrawPalette* palette) = 0;
     virtual HRESULT Unlock(LPVOID surfaceData) = 0;
 
-protected:
+  protected:
     ~IDirectDrawSurface() = default;
 };
 
@@ -151,7 +149,7 @@ struct IDirectDrawPalette {
     virtual ULONG AddRef() = 0;
     virtual ULONG Release() = 0;
 
-protected:
+  protected:
     ~IDirectDrawPalette() = default;
 };
 

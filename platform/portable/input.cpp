@@ -37,7 +37,8 @@ void in_Button(unsigned button, bool down) {
     default: return;
     }
     // At the position the program was last told of, as Windows has it.
-    if (Pointer.known) win_PostInput(message, keys::MouseKeyFlags(Buttons, false, false), MAKELPARAM(Pointer.x, Pointer.y));
+    if (Pointer.known)
+        win_PostInput(message, keys::MouseKeyFlags(Buttons, false, false), MAKELPARAM(Pointer.x, Pointer.y));
 }
 
 pointer::Warp in_PointerLayout(const pointer::Mapping& mapping, pointer::Cursor cursor, bool canWarp) {
@@ -55,8 +56,10 @@ void in_PointerTap(double x, double y) {
     // Two messages, not one merged move: the first may be the one that
     // only records where the pointer is.
     for (int i = 0; i < n; ++i) {
-        if (i > 0) win_PostInput(WM_MOUSEMOVE, 0, MAKELPARAM(moves[i].x, moves[i].y));
-        else PostMove(moves[i], 0, false, false);
+        if (i > 0)
+            win_PostInput(WM_MOUSEMOVE, 0, MAKELPARAM(moves[i].x, moves[i].y));
+        else
+            PostMove(moves[i], 0, false, false);
     }
 }
 

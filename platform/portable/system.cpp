@@ -98,8 +98,7 @@ HRSRC WINAPI FindResource(HMODULE, LPCSTR name, LPCSTR type) {
     }
     for (unsigned i = 0; i < EmbeddedResourceCount; ++i) {
         const EmbeddedResource& r = EmbeddedResources[i];
-        if (r.id == id && r.type == kind)
-            return reinterpret_cast<HRSRC>(const_cast<EmbeddedResource*>(&r));
+        if (r.id == id && r.type == kind) return reinterpret_cast<HRSRC>(const_cast<EmbeddedResource*>(&r));
     }
     return nullptr;
 }
@@ -120,11 +119,20 @@ DWORD WINAPI SizeofResource(HMODULE, HRSRC resource) {
 }
 
 const char* CallName(Call call) {
-    static const char* const Names[] = {
-        "DirectDrawCreate", "SetCooperativeLevel", "SetDisplayMode", "CreateSurface",
-        "CreatePalette",    "GetAttachedSurface",  "SetColorKey",    "SetPalette",
-        "Lock",             "Unlock",              "BltFast",        "Flip",
-        "FindResource",     "SetTimer"};
+    static const char* const Names[] = {"DirectDrawCreate",
+                                        "SetCooperativeLevel",
+                                        "SetDisplayMode",
+                                        "CreateSurface",
+                                        "CreatePalette",
+                                        "GetAttachedSurface",
+                                        "SetColorKey",
+                                        "SetPalette",
+                                        "Lock",
+                                        "Unlock",
+                                        "BltFast",
+                                        "Flip",
+                                        "FindResource",
+                                        "SetTimer"};
     static_assert(sizeof(Names) / sizeof(Names[0]) == static_cast<size_t>(Call::Count));
     return Names[static_cast<int>(call)];
 }

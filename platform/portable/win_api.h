@@ -210,9 +210,8 @@ typedef MSG* LPMSG;
 HICON WINAPI LoadIcon(HINSTANCE instance, LPCSTR name);
 HCURSOR WINAPI LoadCursor(HINSTANCE instance, LPCSTR name);
 ATOM WINAPI RegisterClassEx(const WNDCLASSEX* wc);
-HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
-                           int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                           LPVOID param);
+HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
+                           int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL WINAPI DestroyWindow(HWND window);
 BOOL WINAPI ShowWindow(HWND window, int command);
 BOOL WINAPI UpdateWindow(HWND window);

@@ -51,13 +51,13 @@ Timer Timers[MaxTimers];
 
 MSG Queue[QueueSize];
 int QueueHead, QueueLength;
-bool MotionAtTail;        // the last message queued is a move made from motion
-uint64_t MotionSince;     // when that move was first queued
-bool EmptySinceFlip;      // a poll found nothing since the program last drew
+bool MotionAtTail;     // the last message queued is a move made from motion
+uint64_t MotionSince;  // when that move was first queued
+bool EmptySinceFlip;   // a poll found nothing since the program last drew
 bool QuitPosted;
 int QuitCode;
 HWND ActiveWindow;
-int CursorCount;  // ShowCursor's display counter
+int CursorCount;          // ShowCursor's display counter
 int DefaultCount[0x400];  // DefWindowProc calls by message, for tests
 int MessageBoxCount;
 
@@ -116,9 +116,7 @@ void Idle() {
 }
 
 // Only a move made from motion waits, first queued less than a frame ago.
-bool MotionYoung() {
-    return QueueLength == 1 && MotionAtTail && bk_NowMicros() < MotionSince + MotionHoldMicros;
-}
+bool MotionYoung() { return QueueLength == 1 && MotionAtTail && bk_NowMicros() < MotionSince + MotionHoldMicros; }
 
 void DropWindowState(HWND window) {
     for (Timer& t : Timers)
@@ -160,13 +158,9 @@ bool TakeDueTimer(MSG* out) {
 
 }  // namespace
 
-HICON WINAPI LoadIcon(HINSTANCE, LPCSTR name) {
-    return reinterpret_cast<HICON>(const_cast<char*>(name));
-}
+HICON WINAPI LoadIcon(HINSTANCE, LPCSTR name) { return reinterpret_cast<HICON>(const_cast<char*>(name)); }
 
-HCURSOR WINAPI LoadCursor(HINSTANCE, LPCSTR name) {
-    return reinterpret_cast<HCURSOR>(const_cast<char*>(name));
-}
+HCURSOR WINAPI LoadCursor(HINSTANCE, LPCSTR name) { return reinterpret_cast<HCURSOR>(const_cast<char*>(name)); }
 
 ATOM WINAPI RegisterClassEx(const WNDCLASSEX* wc) {
     if (!wc || wc->cbSize != sizeof(WNDCLASSEX) || !wc->lpszClassName || !wc->lpfnWndProc) return 0;
@@ -187,9 +181,8 @@ ATOM WINAPI RegisterClassEx(const WNDCLASSEX* wc) {
     return 0;
 }
 
-HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
-                           int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                           LPVOID param) {
+HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
+                           int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     if (!className || WindowCount == MaxWindows) return nullptr;
     const WindowClass* cls = nullptr;
     for (const WindowClass& c : Classes)
@@ -200,7 +193,7 @@ HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD 
     Windows[index] = Window{true, false, false, cls->proc};
     HWND window = HandleOf(index);
 
-    CREATESTRUCT cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
+    CREATESTRUCT cs{param, instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
                     title, className, exStyle};
     if (Send(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow(window);
@@ -242,8 +235,8 @@ BOOL WINAPI ShowWindow(HWND window, int command) {
         w->visible = true;
         bk_ShowWindow(true);
     }
-    bool activates = command != SW_SHOWNOACTIVATE && command != SW_SHOWNA &&
-                     command != SW_SHOWMINNOACTIVE && command != SW_MINIMIZE;
+    bool activates =
+        command != SW_SHOWNOACTIVATE && command != SW_SHOWNA && command != SW_SHOWMINNOACTIVE && command != SW_MINIMIZE;
     if (activates) SetActive(window, true);
     return wasVisible;
 }
@@ -269,15 +262,13 @@ int WINAPI GetSystemMetrics(int index) {
 LRESULT WINAPI DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     ++DefaultCount[message & 0x3FF];
     switch (message) {
-        case WM_SYSKEYDOWN:
-            if (wParam == VK_F4 && (HIWORD(lParam) & KF_ALTDOWN)) PostMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-            break;
-        case WM_SYSCOMMAND:
-            if ((wParam & 0xFFF0) == SC_CLOSE) Send(window, WM_CLOSE, 0, 0);
-            break;
-        case WM_CLOSE:
-            DestroyWindow(window);
-            break;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F4 && (HIWORD(lParam) & KF_ALTDOWN)) PostMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE) Send(window, WM_CLOSE, 0, 0);
+        break;
+    case WM_CLOSE: DestroyWindow(window); break;
     }
     return 0;
 }

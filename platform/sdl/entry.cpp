@@ -7,14 +7,11 @@
 
 int main(int argc, char** argv) {
     switch (cmdline::Read(argc, argv)) {
-        case cmdline::Request::Help:
-            std::fputs(cmdline::Usage, stdout);
-            return std::fflush(stdout) == 0 ? 0 : 1;
-        case cmdline::Request::Version:
-            std::printf("velkaro %s\n", VELKARO_VERSION);
-            return std::fflush(stdout) == 0 ? 0 : 1;
-        case cmdline::Request::Run:
-            break;
+    case cmdline::Request::Help: std::fputs(cmdline::Usage, stdout); return std::fflush(stdout) == 0 ? 0 : 1;
+    case cmdline::Request::Version:
+        std::printf("velkaro %s\n", VELKARO_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case cmdline::Request::Run: break;
     }
     int result = win_RunProgram();
     // Windows programs end with 0 on every way out; a Linux caller (a shell,

@@ -69,8 +69,7 @@ int LeaveInputToHost(void*, SDL_Event* event) {
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEWHEEL: return 0;
     case SDL_WINDOWEVENT:
-        return event->window.event != SDL_WINDOWEVENT_FOCUS_GAINED &&
-               event->window.event != SDL_WINDOWEVENT_FOCUS_LOST;
+        return event->window.event != SDL_WINDOWEVENT_FOCUS_GAINED && event->window.event != SDL_WINDOWEVENT_FOCUS_LOST;
     case SDL_SYSWMEVENT: {
         const XEvent& x = event->syswm.msg->msg.x11.event;
         if (x.type == DestroyNotify && x.xdestroywindow.window == HostId) HostGone = DestroySeen = true;
@@ -90,8 +89,7 @@ void WatchHostEvents(SDL_Window* window) {
     auto attributes = sdlxlib::Find<Status (*)(Display*, Window, XWindowAttributes*)>("XGetWindowAttributes");
     auto select = sdlxlib::Find<int (*)(Display*, Window, long)>("XSelectInput");
     auto handle = sdlxlib::Find<XErrorHandler (*)(XErrorHandler)>("XSetErrorHandler");
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !attributes || !select ||
-        !handle)
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !attributes || !select || !handle)
         return;
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     XWindowAttributes found;

@@ -41,9 +41,9 @@ void Cover(SDL_Window* window, sdlvideo::WindowSystem system) {
         if (i == own) continue;
         SDL_Rect bounds;
         if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
-        SDL_Window* black = SDL_CreateWindow("Velkaro", SDL_WINDOWPOS_UNDEFINED_DISPLAY(i),
-                                             SDL_WINDOWPOS_UNDEFINED_DISPLAY(i), bounds.w, bounds.h,
-                                             SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
+        SDL_Window* black =
+            SDL_CreateWindow("Velkaro", SDL_WINDOWPOS_UNDEFINED_DISPLAY(i), SDL_WINDOWPOS_UNDEFINED_DISPLAY(i),
+                             bounds.w, bounds.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
         if (!black) continue;
         if (!sdlpresent::PaintBlack(black)) {
             SDL_DestroyWindow(black);

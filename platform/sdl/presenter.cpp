@@ -6,7 +6,7 @@
 
 namespace sdlpresent {
 
-const SdlCalls Sdl = {SDL_CreateTexture, SDL_LockTexture,           SDL_RenderCopy,
+const SdlCalls Sdl = {SDL_CreateTexture, SDL_LockTexture,         SDL_RenderCopy,
                       SDL_LockSurface,   SDL_UpdateWindowSurface, SDL_UpdateWindowSurfaceRects};
 
 void Presenter::Update(const Picture& picture, const DamageRegion& damage) {
@@ -24,8 +24,7 @@ bool Presenter::Show(const Picture& picture) {
     // The damage of earlier frames is gone by now; the back end's copy of
     // the picture is whole.
     if (lost_)
-        lost_ = picture.width > 0 && picture.height > 0 &&
-                !Convert(picture, {0, 0, picture.width, picture.height});
+        lost_ = picture.width > 0 && picture.height > 0 && !Convert(picture, {0, 0, picture.width, picture.height});
     if (!Send()) lost_ = true;
     return !lost_;
 }
@@ -38,8 +37,7 @@ void BuildLookup(const PaletteColour* palette, const SDL_PixelFormat* format, ui
         for (int i = 0; i < 256; ++i) grey[4 * i] = grey[4 * i + 1] = grey[4 * i + 2] = uint8_t(i);
     }
     scaler::Format32 f = scaler::Xrgb8888;
-    if (format)
-        f = {format->Rshift, format->Gshift, format->Bshift, format->Amask};
+    if (format) f = {format->Rshift, format->Gshift, format->Bshift, format->Amask};
     scaler::BuildLookup(palette ? reinterpret_cast<const uint8_t*>(palette) : grey, f, lookup);
 }
 

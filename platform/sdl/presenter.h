@@ -36,7 +36,7 @@ struct SdlCalls {
 extern const SdlCalls Sdl;
 
 class Presenter {
-public:
+  public:
     virtual ~Presenter() = default;
     // Whether showing waits for the display's retrace.
     virtual bool Vsync() const = 0;
@@ -59,7 +59,7 @@ public:
     // it may not have arrived; the next Show sends it all again.
     bool Show(const Picture& picture);
 
-protected:
+  protected:
     // Convert one rectangle of the picture; false when it was not.
     virtual bool Convert(const Picture& picture, const DamageRect& rect) = 0;
     // Send what was converted to the window; false when it may not show it.
@@ -67,7 +67,7 @@ protected:
     // Something on the way was lost: the next Show redraws everything.
     void Lost() { lost_ = true; }
 
-private:
+  private:
     bool lost_ = false;
 };
 

@@ -28,7 +28,7 @@ bool XServerWithoutDirectRendering(SDL_Window* window) {
 }
 
 class SdlSteps final : public PresenterSteps {
-public:
+  public:
     explicit SdlSteps(SDL_Window* window) : window_(window) {}
     ~SdlSteps() override {
         if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -50,9 +50,9 @@ public:
         // alone would lose to an SDL_RENDER_VSYNC in the environment.
         const bool vsync = !PacingOff();
         SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, vsync ? "1" : "0", SDL_HINT_OVERRIDE);
-        renderer_ = SDL_CreateRenderer(window_, -1,
-                                       accelerated ? SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0)
-                                                   : SDL_RENDERER_SOFTWARE);
+        renderer_ = SDL_CreateRenderer(
+            window_, -1,
+            accelerated ? SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0) : SDL_RENDERER_SOFTWARE);
         RendererFacts facts;
         if (!renderer_ || SDL_GetRendererInfo(renderer_, &info_) != 0) return facts;
         facts.made = true;
@@ -100,7 +100,7 @@ public:
 
     PresenterKind Kind() const { return kind_; }
 
-private:
+  private:
     SDL_Window* window_;
     SDL_Renderer* renderer_ = nullptr;
     SDL_RendererInfo info_{};
@@ -115,7 +115,8 @@ Presenter* ChoosePresenter(SDL_Window* window) {
     const char* asked = SDL_getenv("VELKARO_PRESENTER");
     PresenterKind kind = PresenterFromName(asked, &known);
     if (!known)
-        std::fprintf(stderr, "velkaro: VELKARO_PRESENTER=%s is neither texture, surface nor wayland; choosing\n", asked);
+        std::fprintf(stderr, "velkaro: VELKARO_PRESENTER=%s is neither texture, surface nor wayland; choosing\n",
+                     asked);
     SdlSteps steps(window);
     if (!ChoosePresenter(kind, steps)) return nullptr;
     // VELKARO_PRESENTER_REPORT=1 tells which one shows the picture.

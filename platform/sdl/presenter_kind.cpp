@@ -9,8 +9,7 @@ namespace {
 
 bool SameText(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
     return *a == *b;
 }
 
@@ -50,7 +49,7 @@ const char* PresenterName(PresenterKind kind) {
 
 bool SoftwareRasteriser(const char* glRenderer) {
     if (!glRenderer) return false;
-    static const char* const Names[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer",
+    static const char* const Names[] = {"llvmpipe", "softpipe",    "swrast",     "software rasterizer",
                                         "lavapipe", "swiftshader", "gdi generic"};
     for (const char* name : Names)
         if (ContainsText(glRenderer, name)) return true;
@@ -58,8 +57,7 @@ bool SoftwareRasteriser(const char* glRenderer) {
 }
 
 bool RendererOnCpu(const RendererFacts& renderer) {
-    return !renderer.accelerated || SameText(renderer.name, "software") ||
-           SoftwareRasteriser(renderer.glRenderer);
+    return !renderer.accelerated || SameText(renderer.name, "software") || SoftwareRasteriser(renderer.glRenderer);
 }
 
 namespace {

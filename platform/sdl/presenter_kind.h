@@ -17,8 +17,8 @@ bool SoftwareRasteriser(const char* glRenderer);
 // What an SDL renderer made for the window says about itself.
 struct RendererFacts {
     bool made = false;
-    bool accelerated = false;        // SDL_RENDERER_ACCELERATED
-    const char* name = "";           // SDL's name for it
+    bool accelerated = false;          // SDL_RENDERER_ACCELERATED
+    const char* name = "";             // SDL's name for it
     const char* glRenderer = nullptr;  // GL_RENDERER, for OpenGL renderers
 };
 
@@ -28,7 +28,7 @@ bool RendererOnCpu(const RendererFacts& renderer);
 // The steps of making a presenter for the window, taken by ChoosePresenter
 // in its order.
 class PresenterSteps {
-public:
+  public:
     virtual ~PresenterSteps() = default;
     // Whether OpenGL may run on a GPU here: false on an X server that offers
     // no direct rendering.

@@ -13,7 +13,7 @@ namespace sdlpresent {
 namespace {
 
 class SurfacePresenter final : public Presenter {
-public:
+  public:
     SurfacePresenter(SDL_Window* window, const SdlCalls& sdl, x11framebuffer::Framebuffer* x11)
         : sdl_(sdl), window_(window), x11_(x11) {
         BuildLookup(nullptr, nullptr, lookup_);
@@ -44,7 +44,7 @@ public:
 
     void WindowExposed() override { whole_ = true; }
 
-private:
+  private:
     // Takes the window's framebuffer and lays the picture out in it; the
     // sample maps are made here, once per layout, never per frame.
     bool Place() {
@@ -121,8 +121,8 @@ private:
     int width_ = 0, height_ = 0;
     scaler::Layout layout_;  // where the picture lies in the framebuffer, and its sample maps
     uint32_t lookup_[256];
-    bool whole_ = true;       // send the whole window, bars included
-    DamageRegion pending_;    // window rectangles drawn since the last Show
+    bool whole_ = true;     // send the whole window, bars included
+    DamageRegion pending_;  // window rectangles drawn since the last Show
 };
 
 }  // namespace

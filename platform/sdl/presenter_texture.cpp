@@ -7,7 +7,7 @@ namespace sdlpresent {
 namespace {
 
 class TexturePresenter final : public Presenter {
-public:
+  public:
     TexturePresenter(SDL_Renderer* renderer, bool vsync, const SdlCalls& sdl)
         : sdl_(sdl), renderer_(renderer), vsync_(vsync) {
         BuildLookup(nullptr, nullptr, lookup_);
@@ -44,9 +44,7 @@ public:
         return true;
     }
 
-    void SetPalette(const PaletteColour* palette) override {
-        BuildLookup(palette, nullptr, lookup_);
-    }
+    void SetPalette(const PaletteColour* palette) override { BuildLookup(palette, nullptr, lookup_); }
 
     void Relayout(const Picture&) override { Place(); }
     void WindowExposed() override {}
@@ -61,10 +59,10 @@ public:
         Presenter::RendererReset(device);
     }
 
-private:
+  private:
     bool MakeTexture() {
-        texture_ = sdl_.CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                      width_, height_);
+        texture_ =
+            sdl_.CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width_, height_);
         return texture_ != nullptr;
     }
 

@@ -35,12 +35,12 @@ struct Buffer {
     wl_buffer* buffer = nullptr;
     uint32_t* pixels = nullptr;
     size_t bytes = 0;
-    bool busy = false;    // attached and not yet released by the compositor
-    DamageRegion stale;   // picture parts drawn into the others since this one was drawn
+    bool busy = false;   // attached and not yet released by the compositor
+    DamageRegion stale;  // picture parts drawn into the others since this one was drawn
 };
 
 class WaylandPresenter final : public Presenter {
-public:
+  public:
     WaylandPresenter(SDL_Window* window, sdlwayland::Link* link, wl_surface* surface, bool paced, bool fault)
         : window_(window), link_(link), surface_(link->OnQueue(surface)), paced_(paced), fault_(fault) {
         BuildLookup(nullptr, nullptr, lookup_);
@@ -52,8 +52,8 @@ public:
             static const wp_fractional_scale_v1_listener Listener = {PreferredScale};
             wp_fractional_scale_v1_add_listener(fractional_, &Listener, this);
         }
-        damageBuffer_ = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >=
-                        WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
+        damageBuffer_ =
+            wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
         keys_ = sdlwayland::WatchKeys(link_->Display(), window, surface);
     }
 
@@ -85,7 +85,7 @@ public:
 
     void WindowExposed() override { whole_ = true; }
 
-private:
+  private:
     static void PreferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale) {
         static_cast<WaylandPresenter*>(data)->scale120_ = int(scale);
     }
@@ -138,8 +138,8 @@ private:
 
     // Scales picture rectangle r into the buffer; the buffer rectangle written.
     scaler::Rect Scale(const Picture& picture, Buffer& b, const DamageRect& r) {
-        return scaler::Scale32(layout_, picture.pixels.data(), width_, lookup_,
-                               {b.pixels, ptrdiff_t(size_.width) * 4}, r.left, r.top, r.right, r.bottom);
+        return scaler::Scale32(layout_, picture.pixels.data(), width_, lookup_, {b.pixels, ptrdiff_t(size_.width) * 4},
+                               r.left, r.top, r.right, r.bottom);
     }
 
     // The buffer this frame draws into, brought up to date first: free, or
@@ -363,6 +363,5 @@ Presenter* NewWaylandPresenter(SDL_Window* window) {
     return new WaylandPresenter(window, link, info.info.wl.surface, !PacingOff(),
                                 fault && SDL_strcmp(fault, "WaylandRequest") == 0);
 }
-
 
 }  // namespace sdlpresent

@@ -32,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 struct SdlBackend {
     Clock::time_point start = Clock::now();
     bool videoTried = false;
-    bool videoUp = false;  // SDL's video subsystem is initialised
+    bool videoUp = false;                                           // SDL's video subsystem is initialised
     sdlvideo::WindowSystem system = sdlvideo::WindowSystem::Other;  // asked once, as video starts
     bool displayOpen = false;
     bool wantVisible = false;
@@ -71,8 +71,7 @@ bool StartVideo() {
     // SDL falls back to drivers that show nothing; a screen saver running
     // unseen and deaf would never end. Only an explicit choice gets them.
     const char* driver = SDL_GetCurrentVideoDriver();
-    if ((!chosen || !*chosen) && driver &&
-        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+    if ((!chosen || !*chosen) && driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
@@ -173,8 +172,7 @@ void OnMotion(const SDL_MouseMotionEvent& event) {
 }  // namespace
 
 uint64_t bk_NowMicros() {
-    return uint64_t(
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - Sdl.start).count());
+    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - Sdl.start).count());
 }
 
 void bk_PumpEvents() {
@@ -184,8 +182,8 @@ void bk_PumpEvents() {
     SDL_Event event;
     const bool pump = pumprule::PumpNow(Sdl.pump, bk_NowMicros(), x11pending::Pending(Sdl.window));
     while (pump && SDL_PollEvent(&event)) {
-        if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                                              event.window.event == SDL_WINDOWEVENT_FOCUS_LOST))
+        if (event.type == SDL_WINDOWEVENT &&
+            (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST))
             focusSeen = true;
         if (otheroutputs::Handle(event)) continue;
         switch (event.type) {
@@ -253,8 +251,7 @@ void bk_ScreenSize(int* width, int* height) {
     }
     SDL_DisplayMode mode;
     int display = Sdl.window ? SDL_GetWindowDisplayIndex(Sdl.window) : 0;
-    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.w > 0 &&
-        mode.h > 0) {
+    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.w > 0 && mode.h > 0) {
         *width = mode.w;
         *height = mode.h;
     }
@@ -288,8 +285,7 @@ bool bk_OpenDisplay() {
         Sdl.window = Sdl.host;
         if (!Sdl.window)
             Sdl.window = SDL_CreateWindow("Velkaro", bounds.x, bounds.y, bounds.w, bounds.h,
-                                      SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
-                                          SDL_WINDOW_HIDDEN);
+                                          SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
         if (!Sdl.window) return false;
         if (!CreatePresenter()) {
             if (Sdl.window != Sdl.host) SDL_DestroyWindow(Sdl.window);
@@ -309,9 +305,7 @@ void bk_CloseDisplay() {
     Sdl.displayOpen = false;
 }
 
-bool bk_ModeOffered(int width, int height) {
-    return modes::IsOffered(width, height);
-}
+bool bk_ModeOffered(int width, int height) { return modes::IsOffered(width, height); }
 
 bool bk_SetMode(int width, int height) {
     if (!Sdl.displayOpen || !modes::IsOffered(width, height)) return false;
@@ -327,9 +321,7 @@ bool bk_SetMode(int width, int height) {
     return true;
 }
 
-int bk_PitchFor(int width) {
-    return width;
-}
+int bk_PitchFor(int width) { return width; }
 
 void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const PaletteColour* palette,
                 bool paletteChanged, const DamageRegion& damage) {

@@ -41,8 +41,8 @@ uint32_t CharacterOf(SDL_Keycode keycode) {
 
 SDL_Keycode KeyOfKeysym(uint32_t keysym, uint32_t character) {
     // X keysyms, from X11's keysymdef.h.
-    if (keysym >= 0xffbe && keysym <= 0xffc9) return SDLK_F1 + SDL_Keycode(keysym - 0xffbe);      // F1 to F12
-    if (keysym >= 0xffb1 && keysym <= 0xffb9) return SDLK_KP_1 + SDL_Keycode(keysym - 0xffb1);    // KP_1 to KP_9
+    if (keysym >= 0xffbe && keysym <= 0xffc9) return SDLK_F1 + SDL_Keycode(keysym - 0xffbe);    // F1 to F12
+    if (keysym >= 0xffb1 && keysym <= 0xffb9) return SDLK_KP_1 + SDL_Keycode(keysym - 0xffb1);  // KP_1 to KP_9
     switch (keysym) {
     case 0xff1b: return SDLK_ESCAPE;
     case 0xff0d: return SDLK_RETURN;
@@ -60,8 +60,8 @@ SDL_Keycode KeyOfKeysym(uint32_t keysym, uint32_t character) {
     case 0xffe3: return SDLK_LCTRL;
     case 0xffe4: return SDLK_RCTRL;
     case 0xffe9: return SDLK_LALT;
-    case 0xffea:                      // Alt_R
-    case 0xfe03: return SDLK_RALT;    // ISO_Level3_Shift (AltGr)
+    case 0xffea:                    // Alt_R
+    case 0xfe03: return SDLK_RALT;  // ISO_Level3_Shift (AltGr)
     default: break;
     }
     if (character < 0x20 || character == 0x7f) return 0;

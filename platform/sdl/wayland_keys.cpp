@@ -66,7 +66,7 @@ bool Unnamed(xkb_keymap* keymap) {
 }  // namespace
 
 class KeyWatch {
-public:
+  public:
     static KeyWatch* Start(wl_display* display, SDL_Window* window, wl_surface* surface) {
         SDL_EventFilter filter = nullptr;
         void* data = nullptr;
@@ -116,7 +116,7 @@ public:
         if (stop_ >= 0) close(stop_);
     }
 
-private:
+  private:
     KeyWatch() = default;
 
     // Reads the connection whenever it has something, along with SDL's pump
@@ -154,8 +154,8 @@ private:
     static void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
         auto* self = static_cast<KeyWatch*>(data);
         if (std::strcmp(interface, wl_seat_interface.name) != 0 || self->seat_) return;
-        self->seat_ = static_cast<wl_seat*>(
-            wl_registry_bind(registry, name, &wl_seat_interface, version < 5 ? version : 5));
+        self->seat_ =
+            static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, version < 5 ? version : 5));
         static const wl_seat_listener Listener = {Capabilities, Name};
         wl_seat_add_listener(self->seat_, &Listener, self);
     }
@@ -278,9 +278,7 @@ KeyWatch* WatchKeys(wl_display* display, SDL_Window* window, wl_surface* surface
     return KeyWatch::Start(display, window, surface);
 }
 
-void StopKeys(KeyWatch* watch) {
-    delete watch;
-}
+void StopKeys(KeyWatch* watch) { delete watch; }
 
 }  // namespace sdlwayland
 

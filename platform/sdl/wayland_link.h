@@ -13,7 +13,7 @@
 namespace sdlwayland {
 
 class Link {
-public:
+  public:
     // Null unless the compositor offers shared memory.
     static Link* Open(wl_display* display);
     ~Link();
@@ -37,14 +37,15 @@ public:
     // timeout or a broken connection.
     template <typename Done>
     bool WaitFor(int timeoutMs, Done done) {
-        return Wait(timeoutMs, [](void* d) { return (*static_cast<Done*>(d))(); }, &done);
+        return Wait(
+            timeoutMs, [](void* d) { return (*static_cast<Done*>(d))(); }, &done);
     }
     // Handlers for whatever has arrived, without blocking.
     void DispatchPending();
     // A buffer of width x height XRGB pixels, black, mapped at *pixels.
     wl_buffer* NewBuffer(int width, int height, uint32_t** pixels, size_t* bytes);
 
-private:
+  private:
     Link() = default;
     // Ready to read this queue's events, its pending ones dispatched; false
     // once the connection has failed.

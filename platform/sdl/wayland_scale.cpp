@@ -6,9 +6,7 @@ namespace sdlwayland {
 
 namespace {
 
-int Scaled(int logical, int scale120) {
-    return int((int64_t(logical) * scale120 + 60) / 120);
-}
+int Scaled(int logical, int scale120) { return int((int64_t(logical) * scale120 + 60) / 120); }
 
 }  // namespace
 

@@ -74,9 +74,9 @@ const Calls* Load() {
                Take(x11, "XQueryExtension", c.QueryExtension) && Take(x11, "XCreateGC", c.CreateGC) &&
                Take(x11, "XFreeGC", c.FreeGC) && Take(x11, "XFlush", c.Flush) && Take(x11, "XSync", c.Sync) &&
                Take(x11, "XSetErrorHandler", c.SetErrorHandler) &&
-               Take(ext, "XShmQueryExtension", c.ShmQueryExtension) &&
-               Take(ext, "XShmCreateImage", c.ShmCreateImage) && Take(ext, "XShmAttach", c.ShmAttach) &&
-               Take(ext, "XShmDetach", c.ShmDetach) && Take(ext, "XShmPutImage", c.ShmPutImage);
+               Take(ext, "XShmQueryExtension", c.ShmQueryExtension) && Take(ext, "XShmCreateImage", c.ShmCreateImage) &&
+               Take(ext, "XShmAttach", c.ShmAttach) && Take(ext, "XShmDetach", c.ShmDetach) &&
+               Take(ext, "XShmPutImage", c.ShmPutImage);
     }();
     static const bool xcb = [] {
         void* x11 = sdlxlib::Library();
@@ -143,8 +143,7 @@ struct Framebuffer::State {
         if (shm.shmid >= 0) shmctl(shm.shmid, IPC_RMID, nullptr);
         if (attached) {
             image->data = shm.shmaddr;
-            surface = SDL_CreateRGBSurfaceWithFormatFrom(image->data, width, height, 32, image->bytes_per_line,
-                                                         format);
+            surface = SDL_CreateRGBSurfaceWithFormatFrom(image->data, width, height, 32, image->bytes_per_line, format);
             if (surface) return true;
         }
         Drop(attached);
@@ -177,8 +176,7 @@ Framebuffer* Framebuffer::For(SDL_Window* window) {
         !x->GetWindowAttributes(display, xwindow, &attributes) || !attributes.visual)
         return nullptr;
     const Visual* v = attributes.visual;
-    Uint32 format = SDL_MasksToPixelFormatEnum(32, Uint32(v->red_mask), Uint32(v->green_mask),
-                                               Uint32(v->blue_mask), 0);
+    Uint32 format = SDL_MasksToPixelFormatEnum(32, Uint32(v->red_mask), Uint32(v->green_mask), Uint32(v->blue_mask), 0);
     if (format == SDL_PIXELFORMAT_UNKNOWN) return nullptr;
     auto* state = new State{*x, window, display, xwindow, attributes.visual, attributes.depth, format};
     state->gc = x->CreateGC(display, xwindow, 0, nullptr);

@@ -10,7 +10,7 @@
 namespace x11framebuffer {
 
 class Framebuffer {
-public:
+  public:
     // Null where the window is not on X11, the server has no shared memory
     // for this client, or its visual is not 32 bits a pixel.
     static Framebuffer* For(SDL_Window* window);
@@ -26,7 +26,7 @@ public:
     Framebuffer(const Framebuffer&) = delete;
     Framebuffer& operator=(const Framebuffer&) = delete;
 
-private:
+  private:
     struct State;
     explicit Framebuffer(State* state) : state_(state) {}
     State* state_;

@@ -33,12 +33,14 @@ EM_JS(void, web_CanvasSize, (int* size), {
 });
 // The page's events are objects with a `type` and named numbers. Their one
 // layout: the kinds by type name, the numbers read into fields by name.
-#define WEB_EVENT_KINDS(K) \
-    K(KeyDown, keydown) K(KeyUp, keyup) K(PointerMove, pointermove) K(Tap, tap) K(LayoutChanged, layout) \
-    K(Focus, focus) K(Visibility, visibility) K(Close, close)
-#define WEB_EVENT_FIELDS(F)                                                                              \
-    F(X, x) F(Y, y) F(Unit, unit) F(ViewCount, view) F(Buttons, buttons) F(Shift, shift) F(Ctrl, ctrl) \
-    F(Repeat, repeat) F(Key, key) F(On, on)
+#define WEB_EVENT_KINDS(K)                                                                           \
+    K(KeyDown, keydown)                                                                              \
+    K(KeyUp, keyup) K(PointerMove, pointermove) K(Tap, tap) K(LayoutChanged, layout) K(Focus, focus) \
+        K(Visibility, visibility) K(Close, close)
+#define WEB_EVENT_FIELDS(F)                                                                                      \
+    F(X, x)                                                                                                      \
+    F(Y, y) F(Unit, unit) F(ViewCount, view) F(Buttons, buttons) F(Shift, shift) F(Ctrl, ctrl) F(Repeat, repeat) \
+        F(Key, key) F(On, on)
 
 // The next event's kind (0 for a type this back end does not know, -1 when
 // none is left), its fields and its KeyboardEvent.code.
@@ -46,15 +48,16 @@ EM_JS(int, web_TakeEvent, (const char* types, const char* names, double* fields,
     const e = Module.host.takeEvent();
     if (!e) return -1;
     if (!Module.eventLayout)
-        Module.eventLayout = { types: UTF8ToString(types).trim().split(' '),
-                              names: UTF8ToString(names).trim().split(' ') };
-    Module.eventLayout.names.forEach((n, i) => { HEAPF64[(fields >> 3) + i] = Number(e[n]) || 0; });
+        Module.eventLayout = {
+            types : UTF8ToString(types).trim().split(' '),
+            names : UTF8ToString(names).trim().split(' ')
+        };
+    Module.eventLayout.names.forEach((n, i) = > { HEAPF64[(fields >> 3) + i] = Number(e[n]) || 0; });
     stringToUTF8(e.code || "", code, codeSize);
     return Module.eventLayout.types.indexOf(e.type) + 1;
 });
-EM_JS(void, web_Put, (const uint8_t* rgba, int width, int height, int x, int y, int w, int h), {
-    Module.host.put(HEAPU8, rgba, width, height, x, y, w, h);
-});
+EM_JS(void, web_Put, (const uint8_t* rgba, int width, int height, int x, int y, int w, int h),
+      { Module.host.put(HEAPU8, rgba, width, height, x, y, w, h); });
 EM_JS(void, web_ShowCursor, (int visible), { Module.host.showCursor(visible); });
 EM_JS(void, web_ShowStage, (int visible), { Module.host.showStage(visible); });
 EM_JS(void, web_Ended, (int code), { Module.host.ended(code); });
@@ -63,8 +66,7 @@ EM_ASYNC_JS(void, web_WaitFrame, (), { await Module.host.waitFrame(); });
 EM_ASYNC_JS(void, web_Wait, (double millis), { await Module.host.waitEvent(millis); });
 // Shows the box, or waits a little longer for it to close: 1 once closed.
 EM_ASYNC_JS(int, web_MessageBox, (const char* text, const char* caption), {
-    return await Module.host.messageBox(text ? UTF8ToString(text) : null,
-                                        caption ? UTF8ToString(caption) : null);
+    return await Module.host.messageBox(text ? UTF8ToString(text) : null, caption ? UTF8ToString(caption) : null);
 });
 
 namespace {
@@ -137,7 +139,8 @@ void Put(const scaler::Rect& r) {
 // The picture's rectangle (left, top, right, bottom) onto the canvas;
 // returns where it lies there.
 scaler::Rect Convert(int left, int top, int right, int bottom) {
-    return scaler::Scale32(Web.layout, Web.picture.data(), Web.pictureWidth, Web.colours, CanvasTarget(), left, top, right, bottom);
+    return scaler::Scale32(Web.layout, Web.picture.data(), Web.pictureWidth, Web.colours, CanvasTarget(), left, top,
+                           right, bottom);
 }
 
 // The whole canvas again, at its current size: bars and picture.

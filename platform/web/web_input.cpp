@@ -13,13 +13,20 @@ struct NamedKey {
 
 // Keys named outside the runs KeyOfCode counts itself.
 constexpr NamedKey NamedKeys[] = {
-    {"Enter", keys::Key::Return},        {"Escape", keys::Key::Escape},
-    {"Backspace", keys::Key::Backspace}, {"Tab", keys::Key::Tab},
-    {"Space", keys::Key::Space},         {"ArrowRight", keys::Key::Right},
-    {"ArrowLeft", keys::Key::Left},      {"ArrowDown", keys::Key::Down},
-    {"ArrowUp", keys::Key::Up},          {"ControlLeft", keys::Key::LeftCtrl},
-    {"ShiftLeft", keys::Key::LeftShift}, {"AltLeft", keys::Key::LeftAlt},
-    {"ControlRight", keys::Key::RightCtrl}, {"ShiftRight", keys::Key::RightShift},
+    {"Enter", keys::Key::Return},
+    {"Escape", keys::Key::Escape},
+    {"Backspace", keys::Key::Backspace},
+    {"Tab", keys::Key::Tab},
+    {"Space", keys::Key::Space},
+    {"ArrowRight", keys::Key::Right},
+    {"ArrowLeft", keys::Key::Left},
+    {"ArrowDown", keys::Key::Down},
+    {"ArrowUp", keys::Key::Up},
+    {"ControlLeft", keys::Key::LeftCtrl},
+    {"ShiftLeft", keys::Key::LeftShift},
+    {"AltLeft", keys::Key::LeftAlt},
+    {"ControlRight", keys::Key::RightCtrl},
+    {"ShiftRight", keys::Key::RightShift},
     {"AltRight", keys::Key::RightAlt},
 };
 

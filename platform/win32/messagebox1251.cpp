@@ -6,8 +6,7 @@ namespace {
 
 const UINT kProgramCodePage = 1251;
 
-std::wstring FromProgramText(LPCSTR text)
-{
+std::wstring FromProgramText(LPCSTR text) {
     if (text == NULL) {
         return std::wstring();
     }
@@ -23,8 +22,7 @@ std::wstring FromProgramText(LPCSTR text)
 
 }  // namespace
 
-int WINAPI VelkaroMessageBox1251(HWND window, LPCSTR text, LPCSTR caption, UINT type)
-{
+int WINAPI VelkaroMessageBox1251(HWND window, LPCSTR text, LPCSTR caption, UINT type) {
     std::wstring wideText = FromProgramText(text);
     std::wstring wideCaption = FromProgramText(caption);
     return MessageBoxW(window, wideText.c_str(), caption != NULL ? wideCaption.c_str() : NULL, type);

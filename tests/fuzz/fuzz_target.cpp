@@ -48,9 +48,15 @@ constexpr int MaxLiveObjects = 1 + 8 + 1 + 5;  // display, surfaces, screen pale
 const unsigned InterestingKeys[] = {'1', '2', '3', '4', '5', '6', '7', 'B', VK_SPACE, VK_ESCAPE, 'Q', VK_NUMPAD1, 0};
 const HRESULT Results[] = {DDERR_GENERIC, 1, DDERR_OUTOFMEMORY, DDERR_SURFACEBUSY};
 // Messages the program leaves to DefWindowProc.
-const unsigned OtherMessages[] = {WM_NULL, 0x000F /* WM_PAINT */, 0x0101 /* WM_KEYUP */, 0x0102 /* WM_CHAR */,
-                                  0x0104 /* WM_SYSKEYDOWN */, 0x0201 /* WM_LBUTTONDOWN */,
-                                  0x0020 /* WM_SETCURSOR */, 0x001C /* WM_ACTIVATEAPP */, 0x0005 /* WM_SIZE */};
+const unsigned OtherMessages[] = {WM_NULL,
+                                  0x000F /* WM_PAINT */,
+                                  0x0101 /* WM_KEYUP */,
+                                  0x0102 /* WM_CHAR */,
+                                  0x0104 /* WM_SYSKEYDOWN */,
+                                  0x0201 /* WM_LBUTTONDOWN */,
+                                  0x0020 /* WM_SETCURSOR */,
+                                  0x001C /* WM_ACTIVATEAPP */,
+                                  0x0005 /* WM_SIZE */};
 
 struct Reader {
     const uint8_t* data;
@@ -84,58 +90,54 @@ uint64_t Script(Reader in) {
         // The program's own keys take two bytes and most of the choices, so
         // that sequences of them stay short for the mutator.
         switch (in.Byte() % 12) {
-            case 0:
-            case 1:
-            case 2:
-                Key(AtMs(ms), InterestingKeys[in.Byte() % (sizeof InterestingKeys / sizeof *InterestingKeys)]);
-                break;
-            case 3: {  // any code, any repeat count and key flags
-                uint16_t code = in.Word();
-                uint16_t repeat = in.Word();
-                Post(AtMs(ms), WM_KEYDOWN, code, MAKELPARAM(repeat, in.Byte() << 8));
-                break;
-            }
-            case 4:  // the mouse anywhere in the 16-bit range
-                mouseX = static_cast<int16_t>(in.Word());
-                mouseY = static_cast<int16_t>(in.Word());
-                Mouse(AtMs(ms), mouseX, mouseY, in.Byte());
-                break;
-            case 5:  // the mouse a step away from where it was
-                mouseX = static_cast<int16_t>(mouseX + in.Byte() % 5 - 2);
-                mouseY = static_cast<int16_t>(mouseY + in.Byte() % 5 - 2);
-                Mouse(AtMs(ms), mouseX, mouseY, 0);
-                break;
-            case 6: {  // activation, with or without the minimized flag
-                uint8_t b = in.Byte();
-                unsigned state = b % 4 == 3 ? in.Word() : b % 4;
-                Post(AtMs(ms), WM_ACTIVATE, MAKEWPARAM(state, (b & 0x80) ? 1 : 0), 0);
-                break;
-            }
-            case 7: {  // a timer message: the program's two ids, or any other
-                uint8_t b = in.Byte();
-                Post(AtMs(ms), WM_TIMER, b < 160 ? (b & 1 ? 2 : 4) : in.Word(), 0);
-                break;
-            }
-            case 8: {  // a failure of the nth call of a kind, counted from now
-                Call call = static_cast<Call>(in.Byte() % static_cast<int>(Call::Count));
-                int nth = in.Byte() + 1;
-                HRESULT result = Results[in.Byte() % 4];
-                if (ms == 0) FailAt(call, nth, result);
-                else PendingFaults.push_back({ms, call, nth, result});
-                break;
-            }
-            case 9:
-                ms = std::min<uint64_t>(ms + in.Byte() * 4u, MaxScriptMs);
-                break;
-            case 10: {
-                unsigned message = OtherMessages[in.Byte() % (sizeof OtherMessages / sizeof *OtherMessages)];
-                uint16_t wParam = in.Word();
-                Post(AtMs(ms), message, wParam, static_cast<intptr_t>(in.Word()));
-                break;
-            }
-            case 11:
-                Close(AtMs(ms));
-                break;
+        case 0:
+        case 1:
+        case 2: Key(AtMs(ms), InterestingKeys[in.Byte() % (sizeof InterestingKeys / sizeof *InterestingKeys)]); break;
+        case 3: {  // any code, any repeat count and key flags
+            uint16_t code = in.Word();
+            uint16_t repeat = in.Word();
+            Post(AtMs(ms), WM_KEYDOWN, code, MAKELPARAM(repeat, in.Byte() << 8));
+            break;
+        }
+        case 4:  // the mouse anywhere in the 16-bit range
+            mouseX = static_cast<int16_t>(in.Word());
+            mouseY = static_cast<int16_t>(in.Word());
+            Mouse(AtMs(ms), mouseX, mouseY, in.Byte());
+            break;
+        case 5:  // the mouse a step away from where it was
+            mouseX = static_cast<int16_t>(mouseX + in.Byte() % 5 - 2);
+            mouseY = static_cast<int16_t>(mouseY + in.Byte() % 5 - 2);
+            Mouse(AtMs(ms), mouseX, mouseY, 0);
+            break;
+        case 6: {  // activation, with or without the minimized flag
+            uint8_t b = in.Byte();
+            unsigned state = b % 4 == 3 ? in.Word() : b % 4;
+            Post(AtMs(ms), WM_ACTIVATE, MAKEWPARAM(state, (b & 0x80) ? 1 : 0), 0);
+            break;
+        }
+        case 7: {  // a timer message: the program's two ids, or any other
+            uint8_t b = in.Byte();
+            Post(AtMs(ms), WM_TIMER, b < 160 ? (b & 1 ? 2 : 4) : in.Word(), 0);
+            break;
+        }
+        case 8: {  // a failure of the nth call of a kind, counted from now
+            Call call = static_cast<Call>(in.Byte() % static_cast<int>(Call::Count));
+            int nth = in.Byte() + 1;
+            HRESULT result = Results[in.Byte() % 4];
+            if (ms == 0)
+                FailAt(call, nth, result);
+            else
+                PendingFaults.push_back({ms, call, nth, result});
+            break;
+        }
+        case 9: ms = std::min<uint64_t>(ms + in.Byte() * 4u, MaxScriptMs); break;
+        case 10: {
+            unsigned message = OtherMessages[in.Byte() % (sizeof OtherMessages / sizeof *OtherMessages)];
+            uint16_t wParam = in.Word();
+            Post(AtMs(ms), message, wParam, static_cast<intptr_t>(in.Word()));
+            break;
+        }
+        case 11: Close(AtMs(ms)); break;
         }
     }
     return ms;
@@ -228,8 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         _exit(code);
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-    }
+    while (waitpid(child, &status, 0) < 0) {}
     if (SharedCounters) std::memcpy(__start___sancov_cntrs, SharedCounters, CounterBytes);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
     if (WIFSIGNALED(status))

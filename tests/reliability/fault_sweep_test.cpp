@@ -26,8 +26,8 @@ using CallCounts = std::array<int, CallKinds>;
 
 // The bring-up as recorded by a clean run: each call kind's count.
 CallCounts RecordBringUp(bool afterModeKey) {
-    auto* shared = static_cast<int*>(
-        mmap(nullptr, sizeof(CallCounts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    auto* shared =
+        static_cast<int*>(mmap(nullptr, sizeof(CallCounts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     EXPECT_NE(shared, MAP_FAILED);
     InFreshProcess([&] {
         CallCounts before{};

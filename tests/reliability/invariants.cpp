@@ -51,21 +51,18 @@ std::string CounterWatch::AfterFlip() {
     int flipCalls = headless::CallCount(Call::Flip);
     int frames = flipCalls - lastFlipCalls_;
     lastFlipCalls_ = flipCalls;
-    if (TotalFrames != flipCalls)
-        return Describe("TotalFrames is %ld after %ld frames", TotalFrames, flipCalls);
-    if (FramesThisSecond < 1 || FramesThisSecond > TotalFrames || FramesPerSecond < 0 ||
-        FramesPerSecond > TotalFrames)
+    if (TotalFrames != flipCalls) return Describe("TotalFrames is %ld after %ld frames", TotalFrames, flipCalls);
+    if (FramesThisSecond < 1 || FramesThisSecond > TotalFrames || FramesPerSecond < 0 || FramesPerSecond > TotalFrames)
         return Describe("counters out of range: this second %ld, per second %ld, total %ld", FramesThisSecond,
                         FramesPerSecond, TotalFrames);
     bool ticked = FramesThisSecond != lastThisSecond_ + frames;
     if (ticked) {
         if (FramesThisSecond > frames)
-            return Describe("FramesThisSecond went from %ld to %ld in %ld frames", lastThisSecond_,
-                            FramesThisSecond, frames);
+            return Describe("FramesThisSecond went from %ld to %ld in %ld frames", lastThisSecond_, FramesThisSecond,
+                            frames);
         ++resets_;
         if (strict_ && frames == 1 && FramesPerSecond != lastThisSecond_)
-            return Describe("the tick moved %ld into FramesPerSecond instead of %ld", FramesPerSecond,
-                            lastThisSecond_);
+            return Describe("the tick moved %ld into FramesPerSecond instead of %ld", FramesPerSecond, lastThisSecond_);
     }
     lastThisSecond_ = FramesThisSecond;
     uint64_t now = headless::NowMicros();
@@ -104,8 +101,8 @@ std::string FatalMessagesWellFormed() {
     if (boxes.empty()) return {};
     for (const auto& box : boxes)
         if (box.caption != "Velkaro") return "a message box captioned \"" + box.caption + "\"";
-    static const char* const Steps[] = {"DirectDrawCreate", "SetCooperativeLevel", "SetDisplayMode",
-                                        "CreateSurfaces", "PrepareSurfaces"};
+    static const char* const Steps[] = {"DirectDrawCreate", "SetCooperativeLevel", "SetDisplayMode", "CreateSurfaces",
+                                        "PrepareSurfaces"};
     if (boxes.size() == 1) {
         for (const char* step : Steps)
             if (boxes[0].text == FatalMessage(step)) return {};

@@ -15,7 +15,7 @@ std::string CardsInBounds();
 // RenderFrame (each makes exactly one Flip call); FramesThisSecond grows by
 // one per frame until a counter tick moves it into FramesPerSecond.
 class CounterWatch {
-public:
+  public:
     // strictTicks: a 1000 ms tick at every whole second of virtual time,
     // seen at the first frame after it, and never two between frames (no
     // extra WM_TIMER messages are posted).
@@ -23,7 +23,7 @@ public:
     std::string AfterFlip();
     uint64_t Resets() const { return resets_; }
 
-private:
+  private:
     bool strict_;
     int32_t lastThisSecond_ = 0;
     int lastFlipCalls_ = 0;

@@ -77,9 +77,12 @@ int FatalAfterModeKey() {
 
 int main(int argc, char** argv) {
     const std::string scenario = argc > 1 ? argv[1] : "run";
-    if (scenario == "run") Run();
-    else if (scenario == "fatal-at-start") FatalAtStart();
-    else if (scenario == "fatal-after-mode-key") FatalAfterModeKey();
+    if (scenario == "run")
+        Run();
+    else if (scenario == "fatal-at-start")
+        FatalAtStart();
+    else if (scenario == "fatal-after-mode-key")
+        FatalAfterModeKey();
     else {
         std::fprintf(stderr, "unknown scenario %s\n", scenario.c_str());
         return 2;

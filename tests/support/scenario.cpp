@@ -24,9 +24,7 @@ void InFreshProcess(const std::function<void()>& body) {
         << "the scenario failed in its own process (wait status " << status << ")";
 }
 
-int RunWinMain(int showCommand) {
-    return WinMain(nullptr, nullptr, const_cast<char*>(""), showCommand);
-}
+int RunWinMain(int showCommand) { return WinMain(nullptr, nullptr, const_cast<char*>(""), showCommand); }
 
 std::string FatalText(const std::string& step) {
     std::string utf8 = "Программа прервана\nОшибка в " + step;

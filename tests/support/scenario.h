@@ -20,8 +20,6 @@ int RunWinMain(int showCommand = SW_SHOWNORMAL);
 // The fatal message for a step, as the message box receives it (Windows-1251).
 std::string FatalText(const std::string& step);
 
-
-
 // A copy of a surface's memory, rows of `pitch` bytes.
 struct SurfaceImage {
     int width = 0, height = 0, pitch = 0;

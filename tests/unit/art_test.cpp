@@ -84,20 +84,21 @@ struct SheetRules {
 };
 
 const CardRules kCard1 = {
-    {{0, 15}, {4, 11}, {6, 9}, {4, 11}, {0, 15}, {4, 11}, {6, 9}, {4, 11}},
-    {0, 31}, {31, 31}, 9, 252, 0, 0};
+    {{0, 15}, {4, 11}, {6, 9}, {4, 11}, {0, 15}, {4, 11}, {6, 9}, {4, 11}}, {0, 31}, {31, 31}, 9, 252, 0, 0};
 const CardRules kCard2 = {
-    {{0, 15}, {4, 11}, {7, 8}, {4, 11}, {0, 15}, {4, 11}, {7, 8}, {4, 11}},
-    {0, 28}, {0, 2}, 10, 254, 0, 0};
+    {{0, 15}, {4, 11}, {7, 8}, {4, 11}, {0, 15}, {4, 11}, {7, 8}, {4, 11}}, {0, 28}, {0, 2}, 10, 254, 0, 0};
 const CardRules kCard3 = {
-    {{0, 14}, {3, 11}, {6, 8}, {3, 11}, {1, 15}, {5, 13}, {9, 11}, {5, 13}},
-    {0, 31}, {31, 31}, 10, 252, 2, 2};
+    {{0, 14}, {3, 11}, {6, 8}, {3, 11}, {1, 15}, {5, 13}, {9, 11}, {5, 13}}, {0, 31}, {31, 31}, 10, 252, 2, 2};
 
 const SheetRules kSheets[] = {
     {"card1", IDB_CARD_1, 3780, {0, 9, 16, 219, 227, 252, 255}, &kCard1, {}},
     {"card2", IDB_CARD_2, 3780, {0, 3, 10, 16, 219, 227, 254, 255}, &kCard2, {}},
     {"card3", IDB_CARD_3, 3780, {0, 7, 10, 16, 210, 219, 227, 252, 255}, &kCard3, {}},
-    {"captions", IDB_CAPTIONS, 3780, {227, 252}, nullptr,
+    {"captions",
+     IDB_CAPTIONS,
+     3780,
+     {227, 252},
+     nullptr,
      {{7, 5, 55, 10, Fill::kRowsAndEnds},     // 3dfx Voodoo
       {3, 18, 59, 23, Fill::kRowsAndEnds},    // ESS AudioDrive
       {24, 25, 40, 30, Fill::kRowsAndEnds},   // 1869
@@ -107,11 +108,10 @@ const SheetRules kSheets[] = {
 
 // Block rows of each digit, top to bottom: 3 blocks of 2x2 pixels across.
 const char* const kDigitBlocks[10][5] = {
-    {"###", "#.#", "#.#", "#.#", "###"}, {"..#", "..#", "..#", "..#", "..#"},
-    {"###", "..#", "###", "#..", "###"}, {"###", "..#", "###", "..#", "###"},
-    {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
-    {"###", "#..", "###", "#.#", "###"}, {"###", "..#", "..#", "..#", "..#"},
-    {"###", "#.#", "###", "#.#", "###"}, {"###", "#.#", "###", "..#", "###"},
+    {"###", "#.#", "#.#", "#.#", "###"}, {"..#", "..#", "..#", "..#", "..#"}, {"###", "..#", "###", "#..", "###"},
+    {"###", "..#", "###", "..#", "###"}, {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
+    {"###", "#..", "###", "#.#", "###"}, {"###", "..#", "..#", "..#", "..#"}, {"###", "#.#", "###", "#.#", "###"},
+    {"###", "#.#", "###", "..#", "###"},
 };
 
 void PrintTo(const SheetRules& rules, std::ostream* out) { *out << rules.name; }
@@ -129,7 +129,8 @@ std::vector<Box> BoxesOf(const SheetRules& rules) {
         }
     }
     if (rules.id == IDB_DIGITS) {
-        for (const RECT& r : DigitRects) boxes.push_back({r.left + 1, r.top + 1, r.left + 6, r.top + 10, Fill::kSomewhere});
+        for (const RECT& r : DigitRects)
+            boxes.push_back({r.left + 1, r.top + 1, r.left + 6, r.top + 10, Fill::kSomewhere});
     }
     return boxes;
 }
@@ -166,7 +167,7 @@ void ExpectSharedColourTable(const unsigned char* table) {
 }
 
 class ArtSheet : public testing::TestWithParam<SheetRules> {
-protected:
+  protected:
     void SetUp() override {
         resource = FindBitmap(GetParam().id);
         ASSERT_NE(resource, nullptr) << "no bitmap " << GetParam().id;
@@ -182,8 +183,17 @@ TEST_P(ArtSheet, HeaderFieldsGiveTheFixedLayout) {
         int offset, size;
         uint32_t value;
     } fields[] = {
-        {0, 4, 40},  {4, 4, 64},  {8, 4, 64},  {12, 2, 1},  {14, 2, 8},  {16, 4, 0},
-        {20, 4, 4096}, {24, 4, GetParam().pelsPerMeter}, {28, 4, GetParam().pelsPerMeter}, {32, 4, 0}, {36, 4, 0},
+        {0, 4, 40},
+        {4, 4, 64},
+        {8, 4, 64},
+        {12, 2, 1},
+        {14, 2, 8},
+        {16, 4, 0},
+        {20, 4, 4096},
+        {24, 4, GetParam().pelsPerMeter},
+        {28, 4, GetParam().pelsPerMeter},
+        {32, 4, 0},
+        {36, 4, 0},
     };
     for (const auto& f : fields) {
         const unsigned char* p = sheet.dib + f.offset;
@@ -229,7 +239,7 @@ TEST_P(ArtSheet, IsTransparentOutsideItsPictures) {
 INSTANTIATE_TEST_SUITE_P(Art, ArtSheet, testing::ValuesIn(kSheets), NameOf);
 
 class CardSheet : public ArtSheet {
-protected:
+  protected:
     const CardRules& card() const { return *GetParam().card; }
     uint8_t Frame(int f, int x, int y) const { return sheet.At(FrameRects[f].left + x, FrameRects[f].top + y); }
     std::map<uint8_t, int> Census(int f) const {

@@ -45,12 +45,9 @@ TEST(BlackOutputs, StepsCountTogetherBetweenReads) {
         int stepsPerRead, dx, dy;
         bool ends;
     } cases[] = {
-        {"a slow nudge across", 1, 1, 0, false},
-        {"a slow nudge down", 1, 0, 1, false},
-        {"a slow diagonal", 1, 1, 1, false},
-        {"a 125 Hz mouse at 60 frames/s", 2, 1, 0, true},
-        {"a 1 kHz mouse", 16, 0, 1, true},
-        {"two steps there and back", 2, 0, 0, false},
+        {"a slow nudge across", 1, 1, 0, false}, {"a slow nudge down", 1, 0, 1, false},
+        {"a slow diagonal", 1, 1, 1, false},     {"a 125 Hz mouse at 60 frames/s", 2, 1, 0, true},
+        {"a 1 kHz mouse", 16, 0, 1, true},       {"two steps there and back", 2, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -16,11 +16,11 @@ TEST(Commands, KeyTable) {
         int style;
     };
     const Case cases[] = {
-        {'1', 320, 200, 0},       {'2', 320, 240, 0},       {'3', 400, 300, 0},  {'4', 640, 400, 0},
-        {'5', 640, 480, 0},       {'6', 800, 600, 0},       {'7', 1024, 768, 0}, {'B', 800, 600, 1},
-        {VK_SPACE, 0, 0, 0},      {VK_ESCAPE, 0, 0, 0},     {'0', 800, 600, 0},  {'8', 800, 600, 0},
-        {VK_NUMPAD1, 800, 600, 0}, {VK_NUMPAD7, 800, 600, 0}, {'A', 800, 600, 0}, {'C', 800, 600, 0},
-        {VK_RETURN, 800, 600, 0}, {0xFFFF, 800, 600, 0},
+        {'1', 320, 200, 0},        {'2', 320, 240, 0},        {'3', 400, 300, 0},  {'4', 640, 400, 0},
+        {'5', 640, 480, 0},        {'6', 800, 600, 0},        {'7', 1024, 768, 0}, {'B', 800, 600, 1},
+        {VK_SPACE, 0, 0, 0},       {VK_ESCAPE, 0, 0, 0},      {'0', 800, 600, 0},  {'8', 800, 600, 0},
+        {VK_NUMPAD1, 800, 600, 0}, {VK_NUMPAD7, 800, 600, 0}, {'A', 800, 600, 0},  {'C', 800, 600, 0},
+        {VK_RETURN, 800, 600, 0},  {0xFFFF, 800, 600, 0},
     };
     for (const Case& c : cases) {
         InFreshProcess([c] {
@@ -29,8 +29,10 @@ TEST(Commands, KeyTable) {
             Key(AfterFrames(5), 'Q');  // does nothing
             Close(AfterFrames(6));
             OnFlip([&](uint64_t flips) {
-                if (flips == 2) flipsAfterKey = 0;
-                else if (flipsAfterKey >= 0) ++flipsAfterKey;
+                if (flips == 2)
+                    flipsAfterKey = 0;
+                else if (flipsAfterKey >= 0)
+                    ++flipsAfterKey;
             });
             EXPECT_EQ(RunWinMain(), 0);
             EXPECT_TRUE(MessageBoxes().empty());
@@ -159,11 +161,11 @@ TEST(Commands, MouseMovesEndTheProgramOnlyOnAJump) {
     std::vector<Move> creep;
     for (int i = 0; i < 300; ++i) creep.push_back({100 + i, 100 + i});
     const Case cases[] = {
-        {{{700, 500}}, false},                          // the first message only records
+        {{{700, 500}}, false},  // the first message only records
         {{{-32768, 32767}}, false},
         {{{0, 0}, {1, 1}, {2, 2}, {1, 2}, {1, 1}}, false},  // steps of one pixel
-        {creep, false},                                 // however far they add up
-        {{{0, 0}, {2, 0}}, true},                       // two on one axis
+        {creep, false},                                     // however far they add up
+        {{{0, 0}, {2, 0}}, true},                           // two on one axis
         {{{0, 0}, {0, -2}}, true},
         {{{5, 5}, {5, 5}, {5, 7}}, true},
     };

@@ -131,17 +131,42 @@ TEST(Damage, NarrowingKeepsBoxesAroundRealDifferencesAndWhereBothWereWritten) {
         {"written but unchanged: nothing", 40, 30, {}, {{0, 0, 40, 30}}, {}, {}},
         {"one pixel changed", 40, 30, {{7, 5}}, {{0, 0, 40, 30}}, {}, {{7, 5, 8, 6}}},
         {"the box around the changes inside a small write",
-         40, 30, {{3, 20}, {12, 4}, {30, 9}}, {{0, 0, 40, 30}}, {}, {{3, 4, 31, 21}}},
+         40,
+         30,
+         {{3, 20}, {12, 4}, {30, 9}},
+         {{0, 0, 40, 30}},
+         {},
+         {{3, 4, 31, 21}}},
         {"a change outside what was written is not looked for", 40, 30, {{35, 25}}, {{0, 0, 20, 20}}, {}, {}},
         {"each write narrowed on its own",
-         100, 30, {{2, 2}, {90, 20}}, {{0, 0, 10, 10}, {80, 15, 100, 30}}, {}, {{2, 2, 3, 3}, {90, 20, 91, 21}}},
+         100,
+         30,
+         {{2, 2}, {90, 20}},
+         {{0, 0, 10, 10}, {80, 15, 100, 30}},
+         {},
+         {{2, 2, 3, 3}, {90, 20, 91, 21}}},
         {"where the other buffer was written the screen is unknown",
-         40, 30, {}, {{0, 0, 20, 20}}, {{10, 12, 40, 30}}, {{10, 12, 20, 20}}},
+         40,
+         30,
+         {},
+         {{0, 0, 20, 20}},
+         {{10, 12, 40, 30}},
+         {{10, 12, 20, 20}}},
         {"its writes outside ours hand nothing on", 40, 30, {}, {{0, 0, 10, 10}}, {{20, 20, 30, 30}}, {}},
         {"a large write is narrowed tile by tile: two far changes stay two boxes",
-         256, 192, {{10, 10}, {200, 150}}, {{0, 0, 256, 192}}, {}, {{10, 10, 11, 11}, {200, 150, 201, 151}}},
+         256,
+         192,
+         {{10, 10}, {200, 150}},
+         {{0, 0, 256, 192}},
+         {},
+         {{10, 10, 11, 11}, {200, 150, 201, 151}}},
         {"tiles are counted from the write's corner: one tile, one box",
-         300, 200, {{60, 40}, {70, 41}}, {{30, 30, 300, 200}}, {}, {{60, 40, 71, 42}}},
+         300,
+         200,
+         {{60, 40}, {70, 41}},
+         {{30, 30, 300, 200}},
+         {},
+         {{60, 40, 71, 42}}},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> next(size_t(c.width) * c.height), shown(next.size());
@@ -302,46 +327,41 @@ TEST(Damage, ARandomisedFlippingPairNeverChangesThePictureOutsideItsDamage) {
                 int which = below(2);
                 LPDIRECTDRAWSURFACE target = chain[which];
                 switch (below(9)) {
-                    case 0:
-                    case 1:
-                    case 2: {
-                        LPDIRECTDRAWSURFACE source = below(4) == 0 ? chain[1 - which] : sheet;
-                        int sw = source == sheet ? 48 : W, sh = source == sheet ? 40 : H;
-                        int l = below(sw), t = below(sh);
-                        RECT r{l, t, l + 1 + below(sw - l + 2), t + 1 + below(sh - t + 2)};
-                        DWORD flags = source == sheet && below(2) ? DDBLTFAST_SRCCOLORKEY : 0;
-                        target->BltFast(DWORD(below(W + 8) - 4), DWORD(below(H)), source, &r, flags | DDBLTFAST_WAIT);
-                        break;
+                case 0:
+                case 1:
+                case 2: {
+                    LPDIRECTDRAWSURFACE source = below(4) == 0 ? chain[1 - which] : sheet;
+                    int sw = source == sheet ? 48 : W, sh = source == sheet ? 40 : H;
+                    int l = below(sw), t = below(sh);
+                    RECT r{l, t, l + 1 + below(sw - l + 2), t + 1 + below(sh - t + 2)};
+                    DWORD flags = source == sheet && below(2) ? DDBLTFAST_SRCCOLORKEY : 0;
+                    target->BltFast(DWORD(below(W + 8) - 4), DWORD(below(H)), source, &r, flags | DDBLTFAST_WAIT);
+                    break;
+                }
+                case 3: {
+                    if (lockedAt[which]) break;
+                    DDSURFACEDESC desc{};
+                    desc.dwSize = sizeof desc;
+                    if (target->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) == DD_OK) {
+                        lockedAt[which] = static_cast<uint8_t*>(desc.lpSurface);
+                        pitch[which] = desc.lPitch;
                     }
-                    case 3: {
-                        if (lockedAt[which]) break;
-                        DDSURFACEDESC desc{};
-                        desc.dwSize = sizeof desc;
-                        if (target->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) == DD_OK) {
-                            lockedAt[which] = static_cast<uint8_t*>(desc.lpSurface);
-                            pitch[which] = desc.lPitch;
-                        }
-                        break;
-                    }
-                    case 4: {
-                        if (!lockedAt[which]) break;
-                        int x = below(W - 8), y = below(H - 8), w = 1 + below(8), h = 1 + below(8);
-                        uint8_t value = uint8_t(below(256));
-                        for (int row = y; row < y + h; ++row) std::memset(lockedAt[which] + row * pitch[which] + x, value, w);
-                        break;
-                    }
-                    case 5:
-                        if (lockedAt[which] && target->Unlock(nullptr) == DD_OK) lockedAt[which] = nullptr;
-                        break;
-                    case 6:
-                        pair.front->Flip(nullptr, DDFLIP_WAIT);
-                        break;
-                    case 7:
-                        pair.front->SetPalette(palettes[below(2)]);
-                        break;
-                    case 8:
-                        FailAt(failing[below(5)], 1 + below(3), below(2) ? DDERR_GENERIC : 1);
-                        break;
+                    break;
+                }
+                case 4: {
+                    if (!lockedAt[which]) break;
+                    int x = below(W - 8), y = below(H - 8), w = 1 + below(8), h = 1 + below(8);
+                    uint8_t value = uint8_t(below(256));
+                    for (int row = y; row < y + h; ++row)
+                        std::memset(lockedAt[which] + row * pitch[which] + x, value, w);
+                    break;
+                }
+                case 5:
+                    if (lockedAt[which] && target->Unlock(nullptr) == DD_OK) lockedAt[which] = nullptr;
+                    break;
+                case 6: pair.front->Flip(nullptr, DDFLIP_WAIT); break;
+                case 7: pair.front->SetPalette(palettes[below(2)]); break;
+                case 8: FailAt(failing[below(5)], 1 + below(3), below(2) ? DDERR_GENERIC : 1); break;
                 }
                 if (step % 50 == 49) pair.front->Flip(nullptr, DDFLIP_WAIT);
             }
@@ -359,8 +379,7 @@ TEST(Damage, ARandomisedFlippingPairNeverChangesThePictureOutsideItsDamage) {
                 const auto* p = static_cast<const uint8_t*>(desc.lpSurface);
                 front.width = W, front.height = H, front.pitch = desc.lPitch;
                 front.bytes.assign(p, p + size_t(desc.lPitch) * H);
-                for (int n = 0; n < 10 && pair.front->Unlock(nullptr) != DD_OK; ++n) {
-                }
+                for (int n = 0; n < 10 && pair.front->Unlock(nullptr) != DD_OK; ++n) {}
             }
             ASSERT_FALSE(front.bytes.empty());
             const Screen& screen = LastScreen();

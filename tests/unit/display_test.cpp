@@ -63,10 +63,9 @@ void ExpectArtColours(const Screen& screen) {
         int index, red, green, blue;
     };
     const Colour colours[] = {
-        {0, 0, 0, 0},         {3, 0, 0, 255},       {7, 0, 32, 255},      {9, 0, 64, 64},
-        {10, 0, 64, 128},     {16, 0, 128, 0},      {146, 128, 128, 128}, {210, 192, 128, 128},
-        {218, 192, 192, 128}, {219, 192, 192, 255}, {227, 255, 0, 255},   {252, 255, 255, 0},
-        {254, 255, 255, 128}, {255, 255, 255, 255},
+        {0, 0, 0, 0},       {3, 0, 0, 255},       {7, 0, 32, 255},      {9, 0, 64, 64},       {10, 0, 64, 128},
+        {16, 0, 128, 0},    {146, 128, 128, 128}, {210, 192, 128, 128}, {218, 192, 192, 128}, {219, 192, 192, 255},
+        {227, 255, 0, 255}, {252, 255, 255, 0},   {254, 255, 255, 128}, {255, 255, 255, 255},
     };
     for (const Colour& c : colours) {
         const PALETTEENTRY& e = screen.palette[c.index];
@@ -129,10 +128,14 @@ TEST(Display, BringsUpTheSurfaceSetForEachModeSize) {
                 bool keyed;
             };
             const Expect surfaces[] = {
-                {PrimarySurface, width, height, false},   {BackBuffer, width, height, false},
-                {BackgroundSurface, width, height, false}, {FontSurface, 64, 64, true},
-                {CaptionSurface, 64, 64, true},            {SpriteTable[0].surface, 64, 64, true},
-                {SpriteTable[1].surface, 64, 64, true},    {SpriteTable[2].surface, 64, 64, true},
+                {PrimarySurface, width, height, false},
+                {BackBuffer, width, height, false},
+                {BackgroundSurface, width, height, false},
+                {FontSurface, 64, 64, true},
+                {CaptionSurface, 64, 64, true},
+                {SpriteTable[0].surface, 64, 64, true},
+                {SpriteTable[1].surface, 64, 64, true},
+                {SpriteTable[2].surface, 64, 64, true},
             };
             LPDIRECTDRAWSURFACE probe = BackgroundSurface;
             for (const Expect& e : surfaces) {
@@ -188,7 +191,7 @@ TEST(Display, ReleaseAllObjectsReleasesInOrderAndLeavesTheBackBuffer) {
         HWND window = CreateProgramWindow();
         ASSERT_EQ(InitDirectDraw(window, 800, 600, 8), 1);
         std::vector<const void*> expected = {
-            PrimarySurface,         BackgroundSurface,      CaptionSurface, FontSurface, SpriteTable[0].surface,
+            PrimarySurface,         BackgroundSurface,      CaptionSurface, FontSurface,     SpriteTable[0].surface,
             SpriteTable[1].surface, SpriteTable[2].surface, ScreenPalette,  DirectDrawObject};
         LPDIRECTDRAWSURFACE back = BackBuffer;
         std::vector<const void*> log;

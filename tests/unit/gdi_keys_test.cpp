@@ -21,7 +21,7 @@ bool Held(unsigned vk) {
     for (int i = 0; i < HeldCount; ++i) {
         unsigned k = HeldKeys[i];
         if (k == vk) return true;
-        if (vk == 0x12 && (k == LAlt || k == RAlt)) return true;   // VK_MENU
+        if (vk == 0x12 && (k == LAlt || k == RAlt)) return true;    // VK_MENU
         if (vk == 0x11 && (k == LCtrl || k == RCtrl)) return true;  // VK_CONTROL
     }
     return false;

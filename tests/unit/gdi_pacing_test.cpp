@@ -14,10 +14,10 @@ TEST(GdiFlipTimer, DueTimeIsRelativeAndNeverInThePast) {
         uint64_t now, until;
         int64_t due;
     } cases[] = {
-        {1000, 17667, -166670},        // a whole 60 Hz period ahead
-        {5000, 5001, -10},             // a microsecond
-        {5000, 5000, 0},               // now: no wait
-        {9000, 5000, 0},               // already past: no wait, never a date
+        {1000, 17667, -166670},  // a whole 60 Hz period ahead
+        {5000, 5001, -10},       // a microsecond
+        {5000, 5000, 0},         // now: no wait
+        {9000, 5000, 0},         // already past: no wait, never a date
         {4000000000000, 4000000016667, -166670},
     };
     for (const Case& c : cases) EXPECT_EQ(gdipacing::RelativeDueTime(c.now, c.until), c.due) << c.now << " " << c.until;
@@ -33,12 +33,12 @@ TEST(GdiFlipTimer, PacingGoesOnAfterAStall) {
         uint64_t now;
         int64_t due;  // what the timer is given; 0: no wait
     } flips[] = {
-        {0, 0},                // the first flip sets the first deadline, 16666
-        {1000, -156660},       // held until 16666
-        {17666, -156660},      // held until 33332
-        {133332, 0},           // 100 ms late: no wait, the next deadline 149998
-        {134332, -156660},     // held until 149998
-        {150998, -156660},     // held until 166664
+        {0, 0},             // the first flip sets the first deadline, 16666
+        {1000, -156660},    // held until 16666
+        {17666, -156660},   // held until 33332
+        {133332, 0},        // 100 ms late: no wait, the next deadline 149998
+        {134332, -156660},  // held until 149998
+        {150998, -156660},  // held until 166664
     };
     for (const Flip& f : flips) {
         pacing::Step step = pacing::Flip(state, f.now, f.now);

@@ -152,8 +152,8 @@ TEST(GdiPictureUpdate, ScalesRectanglesAwayFromTheLeftEdge) {
     shown.ExpectOnly(0, 0, 0, 0, 0);
     Rect blits[DamageRegion::Capacity];
     ASSERT_EQ(shown.Paint(700, 500, 720, 510, 7, blits), 1);
-    EXPECT_TRUE(Same(blits[0], {949, 583, 24, 12})) << blits[0].x << "," << blits[0].y << " " << blits[0].w << "x"
-                                                    << blits[0].h;
+    EXPECT_TRUE(Same(blits[0], {949, 583, 24, 12}))
+        << blits[0].x << "," << blits[0].y << " " << blits[0].w << "x" << blits[0].h;
     shown.ExpectOnly(816, 583, 840, 595, 7);
 }
 

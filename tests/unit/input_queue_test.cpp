@@ -98,9 +98,9 @@ struct Stream {
     const char* what;
     uint64_t stepMicros;
     int steps;
-    bool inactive;        // another window has the focus meanwhile
+    bool inactive;  // another window has the focus meanwhile
     bool ends;
-    uint64_t byMicros;    // ends by then (when it ends)
+    uint64_t byMicros;  // ends by then (when it ends)
 };
 
 TEST(InputQueue, AHandEndsItAndASlowNudgeDoesNot) {

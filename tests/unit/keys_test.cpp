@@ -115,4 +115,3 @@ TEST(Keys, ModifiersFollowTheirKeys) {
     mods = UpdateModifiers(mods, Key::LeftAlt, false);
     EXPECT_EQ(mods, 0u);
 }
-

@@ -87,13 +87,11 @@ TEST(Platform, BltFastRefusesRectanglesOutsideEitherSurface) {
         bool accepted;
     };
     const Case cases[] = {
-        {0, 0, {0, 0, 8, 8}, true},
-        {92, 92, {0, 0, 8, 8}, true},          // touches the far corner
-        {93, 92, {0, 0, 8, 8}, false},         // one column off the destination
-        {DWORD(-1), 0, {0, 0, 8, 8}, false},   // a negative place
-        {0, 0, {-1, 0, 7, 8}, false},          // outside the source
-        {0, 0, {0, 0, 17, 8}, false},
-        {0, 0, {4, 4, 4, 8}, false},           // empty
+        {0, 0, {0, 0, 8, 8}, true},          {92, 92, {0, 0, 8, 8}, true},  // touches the far corner
+        {93, 92, {0, 0, 8, 8}, false},                                      // one column off the destination
+        {DWORD(-1), 0, {0, 0, 8, 8}, false},                                // a negative place
+        {0, 0, {-1, 0, 7, 8}, false},                                       // outside the source
+        {0, 0, {0, 0, 17, 8}, false},        {0, 0, {4, 4, 4, 8}, false},   // empty
     };
     InFreshProcess([&] {
         HWND w = MakeWindow("D");
@@ -243,7 +241,8 @@ TEST(Platform, TheScreenTakesTheFrontBuffersPaletteAtOnceAndKeepsItOverFlips) {
         EXPECT_EQ(colour(), (std::vector<int>{10, 20, 30})) << "without a flip";
         for (int flip = 1; flip <= 2; ++flip) {
             ASSERT_EQ(d.front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
-            EXPECT_EQ(colour(), (std::vector<int>{10, 20, 30})) << "the palette travelled with the pixels, flip " << flip;
+            EXPECT_EQ(colour(), (std::vector<int>{10, 20, 30}))
+                << "the palette travelled with the pixels, flip " << flip;
         }
         ASSERT_EQ(d.front->SetPalette(second), DD_OK);
         EXPECT_EQ(colour(), (std::vector<int>{200, 100, 50}));

@@ -68,15 +68,17 @@ std::vector<Case> AllCases() {
     for (const Screen& screen : Screens)
         for (double ratio : Ratios)
             for (const modes::Size& mode : modes::Offered)
-                cases.push_back({screen, ratio, mode,
-                                 {scaler::PictureRect(mode.width, mode.height, screen.width, screen.height),
-                                  mode.width, mode.height, ratio}});
+                cases.push_back({screen,
+                                 ratio,
+                                 mode,
+                                 {scaler::PictureRect(mode.width, mode.height, screen.width, screen.height), mode.width,
+                                  mode.height, ratio}});
     return cases;
 }
 
 std::string Name(const Case& c) {
-    return testing::PrintToString(c.mode.width) + "x" + testing::PrintToString(c.mode.height) + " on " +
-           c.screen.what + " at ratio " + testing::PrintToString(c.ratio);
+    return testing::PrintToString(c.mode.width) + "x" + testing::PrintToString(c.mode.height) + " on " + c.screen.what +
+           " at ratio " + testing::PrintToString(c.ratio);
 }
 
 // The input positions a pointer can report along an axis of `extent`
@@ -95,11 +97,11 @@ TEST(PointerRule, OneUnitStepsNeverMoveMoreThanOnePixelAtAnyScale) {
         struct Walk {
             int x0, y0, dx, dy, steps;
         } walks[] = {
-            {0, uy / 2, 1, 0, ux - 1},                  // left to right through the middle
-            {ux - 1, uy / 3, -1, 0, ux - 1},            // and back, higher up
-            {ux / 2, 0, 0, 1, uy - 1},                  // top to bottom
-            {ux / 4, uy - 1, 0, -1, uy - 1},            // bottom to top
-            {0, 0, 1, 1, std::min(ux, uy) - 1},         // diagonally
+            {0, uy / 2, 1, 0, ux - 1},           // left to right through the middle
+            {ux - 1, uy / 3, -1, 0, ux - 1},     // and back, higher up
+            {ux / 2, 0, 0, 1, uy - 1},           // top to bottom
+            {ux / 4, uy - 1, 0, -1, uy - 1},     // bottom to top
+            {0, 0, 1, 1, std::min(ux, uy) - 1},  // diagonally
             {ux - 1, 0, -1, 1, std::min(ux, uy) - 1},
         };
         for (const Walk& w : walks) {
@@ -213,8 +215,8 @@ TEST(PointerRule, TheWarpAfterANewPictureKeepsThePixel) {
     for (const Screen& screen : Screens) {
         for (const modes::Size& mode : modes::Offered) {
             SCOPED_TRACE(testing::Message() << mode.width << "x" << mode.height << " on " << screen.what);
-            const Mapping next{scaler::PictureRect(mode.width, mode.height, screen.width, screen.height),
-                               mode.width, mode.height, 1.0};
+            const Mapping next{scaler::PictureRect(mode.width, mode.height, screen.width, screen.height), mode.width,
+                               mode.height, 1.0};
             for (int axis = 0; axis < 2; ++axis) {
                 const int size = axis == 0 ? mode.width : mode.height;
                 const int extent = axis == 0 ? next.place.w : next.place.h;
@@ -390,7 +392,7 @@ TEST(PointerRule, ScalingChangeOfTheSameScreenPositionIsNoJump) {
     Cursor1 c;
     c.MoveTo(400, 300);
     ASSERT_TRUE(c.Switch(640, 400, 1280, 800));  // 4:3 in the middle of a 16:10 screen
-    c.Event(400, 300);                            // stale
+    c.Event(400, 300);                           // stale
     c.Event(c.screenX, c.screenY);
     c.MoveTo(c.screenX, c.screenY);
     EXPECT_EQ(c.posted.size(), 1u);
@@ -417,9 +419,9 @@ TEST(PointerRule, StaleMotionIsHeldBackUntilTheWarpLandsOrItsDeadline) {
         bool posted;     // the event at (10, 10) is counted: a jump to (4, 3)
     };
     const Case cases[] = {
-        {100000, false, false}, {100000, true, false},  {249999, true, false}, {250000, false, true},
-        {400000, true, false},  {999999, true, false},  {1000000, true, true}, {5000000, true, true},
-        {5000000, false, true},
+        {100000, false, false}, {100000, true, false}, {249999, true, false},
+        {250000, false, true},  {400000, true, false}, {999999, true, false},
+        {1000000, true, true},  {5000000, true, true}, {5000000, false, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.after << " us after the warp, cursor on target " << k.onTarget);
@@ -466,7 +468,7 @@ TEST(PointerRule, OneToOneJumpsOnEitherAxisAlone) {
     const struct {
         int dx, dy;
         bool jump;
-    } cases[] = {{1, 1, false}, {1, 0, false}, {0, -1, false}, {2, 0, true}, {0, 2, true},
+    } cases[] = {{1, 1, false}, {1, 0, false}, {0, -1, false}, {2, 0, true},  {0, 2, true},
                  {-2, 0, true}, {0, -3, true}, {2, 2, true},   {-1, 1, false}};
     for (const auto& c : cases) {
         Track track;

@@ -22,19 +22,19 @@ struct RectCase {
 };
 
 const RectCase RectCases[] = {
-    {800, 600, 800, 600, {0, 0, 800, 600}},         // 1:1
+    {800, 600, 800, 600, {0, 0, 800, 600}},  // 1:1
     {640, 480, 640, 480, {0, 0, 640, 480}},
-    {320, 240, 800, 600, {0, 0, 800, 600}},         // same shape, enlarged
-    {1024, 768, 800, 600, {0, 0, 800, 600}},        // reduced
-    {320, 200, 800, 600, {0, 0, 800, 600}},         // 16:10 modes fill a 4:3 screen
+    {320, 240, 800, 600, {0, 0, 800, 600}},   // same shape, enlarged
+    {1024, 768, 800, 600, {0, 0, 800, 600}},  // reduced
+    {320, 200, 800, 600, {0, 0, 800, 600}},   // 16:10 modes fill a 4:3 screen
     {640, 400, 1024, 768, {0, 0, 1024, 768}},
-    {320, 200, 1280, 800, {106, 0, 1067, 800}},     // and keep 4:3 on a 16:10 one
+    {320, 200, 1280, 800, {106, 0, 1067, 800}},  // and keep 4:3 on a 16:10 one
     {640, 400, 1920, 1080, {240, 0, 1440, 1080}},
-    {800, 600, 1920, 1200, {160, 0, 1600, 1200}},   // bars at the sides
+    {800, 600, 1920, 1200, {160, 0, 1600, 1200}},  // bars at the sides
     {320, 240, 1366, 768, {171, 0, 1024, 768}},
-    {1024, 768, 1280, 1024, {0, 32, 1280, 960}},    // bars above and below on 5:4
-    {400, 300, 600, 800, {0, 175, 600, 450}},       // portrait screen
-    {800, 600, 200, 150, {0, 0, 200, 150}},         // a preview window: all of it, reduced
+    {1024, 768, 1280, 1024, {0, 32, 1280, 960}},  // bars above and below on 5:4
+    {400, 300, 600, 800, {0, 175, 600, 450}},     // portrait screen
+    {800, 600, 200, 150, {0, 0, 200, 150}},       // a preview window: all of it, reduced
     {1024, 768, 300, 200, {16, 0, 267, 200}},
     {320, 200, 160, 90, {20, 0, 120, 90}},
 };
@@ -44,8 +44,8 @@ const RectCase RectCases[] = {
 TEST(Scaler, PictureRectKeepsTheShapeOfTheMonitorOfTheTime) {
     for (const RectCase& c : RectCases) {
         PixelRect r = PictureRect(c.width, c.height, c.screenWidth, c.screenHeight);
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " on " << c.screenWidth
-                                        << "x" << c.screenHeight);
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " on " << c.screenWidth << "x"
+                                        << c.screenHeight);
         EXPECT_EQ(r.x, c.expected.x);
         EXPECT_EQ(r.y, c.expected.y);
         EXPECT_EQ(r.w, c.expected.w);
@@ -54,8 +54,7 @@ TEST(Scaler, PictureRectKeepsTheShapeOfTheMonitorOfTheTime) {
 }
 
 TEST(Scaler, OffersExactlyTheSevenModesOfTheKeyTable) {
-    const int offered[][2] = {{320, 200}, {320, 240}, {400, 300}, {640, 400},
-                              {640, 480}, {800, 600}, {1024, 768}};
+    const int offered[][2] = {{320, 200}, {320, 240}, {400, 300}, {640, 400}, {640, 480}, {800, 600}, {1024, 768}};
     for (const auto& m : offered) EXPECT_TRUE(modes::IsOffered(m[0], m[1])) << m[0] << "x" << m[1];
     const int refused[][2] = {{200, 320}, {800, 601}, {1280, 1024}, {640, 350}, {0, 0}, {-320, -200}};
     for (const auto& m : refused) EXPECT_FALSE(modes::IsOffered(m[0], m[1])) << m[0] << "x" << m[1];
@@ -80,8 +79,8 @@ TEST(Scaler, EnlargedPicturesMapBackToTheSamePixelAndCoverEveryPixel) {
         for (const modes::Size& mode : modes::Offered) {
             PixelRect r = PictureRect(mode.width, mode.height, screen[0], screen[1]);
             if (r.w < mode.width || r.h < mode.height) continue;
-            SCOPED_TRACE(testing::Message() << mode.width << "x" << mode.height << " on "
-                                            << screen[0] << "x" << screen[1]);
+            SCOPED_TRACE(testing::Message()
+                         << mode.width << "x" << mode.height << " on " << screen[0] << "x" << screen[1]);
             for (int p = 0; p < mode.width; ++p) {
                 int sx, sy, px, py;
                 ScreenFromPicture(r, mode.width, mode.height, p, p % mode.height, &sx, &sy);
@@ -133,7 +132,7 @@ TEST(Scaler, ScreenPixelsSampleTheNearestPicturePixel) {
     int sx, sy;
     ScreenFromPicture(r, 320, 200, 500, -3, &sx, &sy);
     EXPECT_EQ(sx, 106 + 1067 - 2);  // the last column's first-centred screen pixel
-    EXPECT_EQ(sy, 2);  // row 0 covers screen rows 0 to 3
+    EXPECT_EQ(sy, 2);               // row 0 covers screen rows 0 to 3
 }
 
 // A damaged picture rectangle becomes the screen rectangle whose pixels
@@ -141,17 +140,17 @@ TEST(Scaler, ScreenPixelsSampleTheNearestPicturePixel) {
 // (they would keep the old picture).
 TEST(Scaler, DamagedRectanglesMapToExactlyThePixelsThatShowThem) {
     struct Case {
-        int pw, ph, sw, sh;          // picture and screen
-        int l, t, r, b;              // damaged picture rectangle
+        int pw, ph, sw, sh;     // picture and screen
+        int l, t, r, b;         // damaged picture rectangle
         scaler::Rect expected;  // screen rectangle
     };
     const Case cases[] = {
-        {800, 600, 800, 600, 10, 20, 74, 52, {10, 20, 64, 32}},      // one to one
-        {320, 200, 800, 600, 10, 5, 12, 6, {25, 15, 5, 3}},          // 2.5 by 3, stretched to 4:3
+        {800, 600, 800, 600, 10, 20, 74, 52, {10, 20, 64, 32}},        // one to one
+        {320, 200, 800, 600, 10, 5, 12, 6, {25, 15, 5, 3}},            // 2.5 by 3, stretched to 4:3
         {320, 240, 1920, 1080, 0, 0, 320, 240, {240, 0, 1440, 1080}},  // whole picture, bars aside
-        {800, 600, 200, 150, 0, 0, 3, 3, {0, 0, 1, 1}},              // a preview: a quarter size
-        {800, 600, 200, 150, 1, 1, 2, 2, {0, 0, 0, 0}},              // a pixel no screen pixel samples
-        {640, 480, 640, 480, -5, -5, 3, 900, {0, 0, 3, 480}},        // clipped to the picture
+        {800, 600, 200, 150, 0, 0, 3, 3, {0, 0, 1, 1}},                // a preview: a quarter size
+        {800, 600, 200, 150, 1, 1, 2, 2, {0, 0, 0, 0}},                // a pixel no screen pixel samples
+        {640, 480, 640, 480, -5, -5, 3, 900, {0, 0, 3, 480}},          // clipped to the picture
     };
     for (const Case& c : cases) {
         scaler::Rect place = scaler::PictureRect(c.pw, c.ph, c.sw, c.sh);

@@ -123,8 +123,8 @@ TEST(Scene, GeneratorSequenceAndStartValues) {
         RandomSeed = 1;
         std::vector<int32_t> drawn;
         for (int i = 0; i < 17; ++i) drawn.push_back(NextRandom());
-        EXPECT_EQ(drawn, (std::vector<int32_t>{41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464,
-                                               5705, 28145, 23281, 16827, 9961, 491, 2995}));
+        EXPECT_EQ(drawn, (std::vector<int32_t>{41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464, 5705,
+                                               28145, 23281, 16827, 9961, 491, 2995}));
         RandomSeed = 1;
         NextRandom();
         EXPECT_EQ(RandomSeed, 2745024u);
@@ -166,20 +166,17 @@ TEST(Scene, FirstFramesAtStartIncludingTheDoubleBounce) {
 TEST(Scene, BounceRuleAtBothBounds) {
     struct Case {
         int32_t x, y, dx, dy;
-        int32_t x1, y1;      // after one step
+        int32_t x1, y1;  // after one step
         bool bouncesX, bouncesY;
     };
     // At 800 x 600: x from 16 to 752, y from 16 to 584.
     const Case cases[] = {
-        {751, 300, 1, 1, 752, 301, false, false},   // reaches the high bound
-        {752, 300, 1, 1, 752, 301, true, false},    // passes it
-        {751, 300, 2, 1, 752, 301, true, false},
-        {17, 300, -1, 1, 16, 301, true, false},     // reaches the low bound
-        {18, 300, -2, 1, 16, 301, true, false},
-        {300, 583, 1, 1, 301, 584, false, false},
-        {300, 584, 1, 1, 301, 584, false, true},
-        {300, 17, 1, -1, 301, 16, false, true},
-        {752, 584, 2, 2, 752, 584, true, true},     // both: horizontal draw first
+        {751, 300, 1, 1, 752, 301, false, false},                                          // reaches the high bound
+        {752, 300, 1, 1, 752, 301, true, false},                                           // passes it
+        {751, 300, 2, 1, 752, 301, true, false},  {17, 300, -1, 1, 16, 301, true, false},  // reaches the low bound
+        {18, 300, -2, 1, 16, 301, true, false},   {300, 583, 1, 1, 301, 584, false, false},
+        {300, 584, 1, 1, 301, 584, false, true},  {300, 17, 1, -1, 301, 16, false, true},
+        {752, 584, 2, 2, 752, 584, true, true},  // both: horizontal draw first
     };
     for (const Case& c : cases) {
         InFreshProcess([c] {
@@ -379,8 +376,8 @@ TEST(Scene, CardsLeaveNoTrail) {
                 for (int x = 0; x < 800; ++x) {
                     bool underCard = false;
                     for (const SpriteRecord& card : SpriteTable)
-                        underCard = underCard || (x >= card.x - 16 && x < card.x + 48 && y >= card.y - 16 &&
-                                                  y < card.y + 16);
+                        underCard =
+                            underCard || (x >= card.x - 16 && x < card.x + 48 && y >= card.y - 16 && y < card.y + 16);
                     bool panel = x >= 728 && y >= 552 && y < 588;
                     if (underCard || panel) continue;
                     bool frame = x == 0 || y == 0 || x == 799 || y == 599;

@@ -15,10 +15,10 @@ TEST(SdlPresenterKind, TheVariableForcesOneOrLeavesTheChoice) {
         PresenterKind kind;
         bool known;
     } cases[] = {
-        {nullptr, PresenterKind::Automatic, true}, {"", PresenterKind::Automatic, true},
-        {"auto", PresenterKind::Automatic, true},  {"texture", PresenterKind::Texture, true},
-        {"Surface", PresenterKind::Surface, true}, {"SURFACE", PresenterKind::Surface, true},
-        {"wayland", PresenterKind::Wayland, true}, {"Wayland", PresenterKind::Wayland, true},
+        {nullptr, PresenterKind::Automatic, true},     {"", PresenterKind::Automatic, true},
+        {"auto", PresenterKind::Automatic, true},      {"texture", PresenterKind::Texture, true},
+        {"Surface", PresenterKind::Surface, true},     {"SURFACE", PresenterKind::Surface, true},
+        {"wayland", PresenterKind::Wayland, true},     {"Wayland", PresenterKind::Wayland, true},
         {"surfaces", PresenterKind::Automatic, false}, {"gpu", PresenterKind::Automatic, false},
     };
     for (const auto& c : cases) {
@@ -60,13 +60,13 @@ const RendererFacts GlOnCpu{true, true, "opengl", "llvmpipe (LLVM 15.0.6, 256 bi
 const RendererFacts SoftwareRenderer{true, false, "software", nullptr};
 
 class LoggedSteps final : public sdlpresent::PresenterSteps {
-public:
+  public:
     bool directRendering = true;
-    RendererFacts accelerated = Gpu;        // what an accelerated renderer turns out to be
+    RendererFacts accelerated = Gpu;  // what an accelerated renderer turns out to be
     RendererFacts software = SoftwareRenderer;
-    bool surface = true;                    // whether the window's framebuffer can be had
-    bool onWayland = false;                 // the window is a Wayland surface
-    bool wayland = true;                    // whether buffers of our own can be attached to it
+    bool surface = true;     // whether the window's framebuffer can be had
+    bool onWayland = false;  // the window is a Wayland surface
+    bool wayland = true;     // whether buffers of our own can be attached to it
     std::string log;
 
     bool DirectRendering() override {
@@ -96,7 +96,7 @@ public:
         return wayland;
     }
 
-private:
+  private:
     void Note(const char* step) { log += log.empty() ? step : std::string(" ") + step; }
 };
 
@@ -115,10 +115,10 @@ TEST(SdlPresenterKind, ChoosesInItsOrderAndFallsBackToAnyPicture) {
         {"automatic on a GPU", PresenterKind::Automatic, true, Gpu, true, true, "dri? accelerated TEXTURE"},
         {"automatic without direct rendering (Xvfb, remote X)", PresenterKind::Automatic, false, Gpu, true, true,
          "dri? SURFACE"},
-        {"automatic, direct rendering but OpenGL on the CPU (a VM)", PresenterKind::Automatic, true, GlOnCpu,
-         true, true, "dri? accelerated drop SURFACE"},
-        {"automatic, SDL falls back to its software renderer", PresenterKind::Automatic, true, SoftwareRenderer,
-         true, true, "dri? accelerated drop SURFACE"},
+        {"automatic, direct rendering but OpenGL on the CPU (a VM)", PresenterKind::Automatic, true, GlOnCpu, true,
+         true, "dri? accelerated drop SURFACE"},
+        {"automatic, SDL falls back to its software renderer", PresenterKind::Automatic, true, SoftwareRenderer, true,
+         true, "dri? accelerated drop SURFACE"},
         {"automatic, no renderer can be made", PresenterKind::Automatic, true, NoRenderer, true, true,
          "dri? accelerated SURFACE"},
         {"automatic, no framebuffer either: any renderer beats none", PresenterKind::Automatic, false, NoRenderer,

@@ -19,8 +19,8 @@ constexpr uint32_t Red = 0xFF0000, Green = 0x00FF00, Blue = 0x0000FF;
 
 // What the fake SDL calls do; reset for every case.
 struct Faults {
-    int locks = 0;   // how many lock calls fail from now on
-    int sends = 0;   // how many sends to the window fail
+    int locks = 0;                         // how many lock calls fail from now on
+    int sends = 0;                         // how many sends to the window fail
     std::vector<SDL_Texture*> made, lost;  // textures made, and those a device reset took
     SDL_Window* window = nullptr;
     std::vector<uint32_t> screen;  // what the window shows, for the surface presenter
@@ -74,7 +74,7 @@ enum class Kind { Texture, Surface };
 enum class Fault { LockOnce, LocksAllFrame, SendOnce, TargetsReset, DeviceReset };
 
 class SdlPresenter : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // Whatever the environment asks for: these tests need no display.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
@@ -262,7 +262,7 @@ TEST_F(SdlPresenter, EveryModeSwitchShowsTheNewPictureInItsPlace) {
         int width, height;  // the mode, in a 64x32 window
         int left, top, scale;
     } modes[] = {
-        {64, 32, 0, 0, 1}, {64, 16, 0, 8, 1}, {64, 24, 0, 4, 1}, {64, 32, 0, 0, 1}, {32, 16, 0, 0, 2},
+        {64, 32, 0, 0, 1},  {64, 16, 0, 8, 1}, {64, 24, 0, 4, 1}, {64, 32, 0, 0, 1}, {32, 16, 0, 0, 2},
         {32, 32, 16, 0, 1}, {32, 16, 0, 0, 2}, {64, 16, 0, 8, 1}, {64, 32, 0, 0, 1},
     };
     for (Kind kind : {Kind::Texture, Kind::Surface}) {
@@ -306,4 +306,3 @@ TEST_F(SdlPresenter, AFailureAfterAModeSwitchIsMadeGoodBarsIncluded) {
 }
 
 }  // namespace
-

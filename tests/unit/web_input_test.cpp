@@ -90,14 +90,18 @@ TEST(WebInput, ModifiersFollowKeysAndFocus) {
         {"Alt let go", {{S::Down, "AltLeft"}, {S::Up, "AltLeft"}}, WM_KEYDOWN, 0x00000001, true},
         {"Alt and Shift", {{S::Down, "AltLeft"}, {S::Down, "ShiftLeft"}}, WM_SYSKEYDOWN, 0x20000001, true},
         // Alt let go in another window never comes up here.
-        {"Alt held, focus lost and back", {{S::Down, "AltLeft"}, {S::Blur}, {S::Focus}}, WM_KEYDOWN, 0x00000001,
-         true},
-        {"Alt held, page hidden and shown", {{S::Down, "AltLeft"}, {S::Hide}, {S::Show}}, WM_KEYDOWN, 0x00000001,
-         true},
+        {"Alt held, focus lost and back", {{S::Down, "AltLeft"}, {S::Blur}, {S::Focus}}, WM_KEYDOWN, 0x00000001, true},
+        {"Alt held, page hidden and shown", {{S::Down, "AltLeft"}, {S::Hide}, {S::Show}}, WM_KEYDOWN, 0x00000001, true},
         {"Ctrl held, focus lost (Ctrl+Alt stays no AltGr)",
-         {{S::Down, "ControlLeft"}, {S::Blur}, {S::Focus}, {S::Down, "AltLeft"}}, WM_SYSKEYDOWN, 0x20000001, true},
-        {"Alt pressed again after the focus came back", {{S::Blur}, {S::Focus}, {S::Down, "AltLeft"}},
-         WM_SYSKEYDOWN, 0x20000001, true},
+         {{S::Down, "ControlLeft"}, {S::Blur}, {S::Focus}, {S::Down, "AltLeft"}},
+         WM_SYSKEYDOWN,
+         0x20000001,
+         true},
+        {"Alt pressed again after the focus came back",
+         {{S::Blur}, {S::Focus}, {S::Down, "AltLeft"}},
+         WM_SYSKEYDOWN,
+         0x20000001,
+         true},
         {"focus back, page still hidden", {{S::Hide}, {S::Blur}, {S::Focus}}, WM_KEYDOWN, 0x00000001, false},
         {"no focus", {{S::Blur}}, WM_KEYDOWN, 0x00000001, false},
         {"shown, focus still elsewhere", {{S::Blur}, {S::Hide}, {S::Show}}, WM_KEYDOWN, 0x00000001, false},
@@ -213,7 +217,8 @@ TEST(WebInput, OneCssPixelStepsNeverJumpAndTwoPixelMovesDo) {
             // the window has CSS pixels.
             int size = axis == 0 ? v.width : v.height;
             int cssPixels = int((axis == 0 ? v.place.w : v.place.h) / s.ratio);
-            EXPECT_GE(axis == 0 ? d.x : d.y, std::min(size - 1, cssPixels - 1)) << s.name << (axis ? ", down" : ", across");
+            EXPECT_GE(axis == 0 ? d.x : d.y, std::min(size - 1, cssPixels - 1))
+                << s.name << (axis ? ", down" : ", across");
         }
         // A move covering two picture pixels of the screen, from the middle,
         // each way along each axis.
@@ -228,8 +233,8 @@ TEST(WebInput, OneCssPixelStepsNeverJumpAndTwoPixelMovesDo) {
                 int lx = d.x, ly = d.y;
                 d.To(cx + (axis == 0 ? dir * jump : 0), cy + (axis == 1 ? dir * jump : 0));
                 int moved = axis == 0 ? (d.x - lx) * dir : (d.y - ly) * dir;
-                EXPECT_GE(moved, 2) << s.name << ": a jump of " << jump << " CSS pixels, axis " << axis
-                                    << " way " << dir;
+                EXPECT_GE(moved, 2) << s.name << ": a jump of " << jump << " CSS pixels, axis " << axis << " way "
+                                    << dir;
             }
         }
     }
@@ -251,7 +256,9 @@ TEST(WebInput, AJumpAfterManySmallStepsStillEndsIt) {
 }
 
 // An 800x600 canvas at 1:1, the picture filling it.
-pointer::Mapping Full(int width, int height) { return {scaler::PictureRect(width, height, 800, 600), width, height, 1}; }
+pointer::Mapping Full(int width, int height) {
+    return {scaler::PictureRect(width, height, 800, 600), width, height, 1};
+}
 
 TEST(WebInput, ANewPictureKeepsTheCursorOnItsPixel) {
     // At (100, 100) of 800x600, then 640x480 on the same canvas: a step

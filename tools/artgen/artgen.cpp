@@ -96,8 +96,7 @@ Art Parse(const fs::path& path) {
         } else if (key == "cell") {
             words >> art.cellWidth >> art.cellHeight;
             if (art.width == 0) Fail(art.source, lineNo, "cell before size");
-            if (art.cellWidth <= 0 || art.cellHeight <= 0 || art.width % art.cellWidth ||
-                art.height % art.cellHeight)
+            if (art.cellWidth <= 0 || art.cellHeight <= 0 || art.width % art.cellWidth || art.height % art.cellHeight)
                 Fail(art.source, lineNo, "cells must tile the picture");
             cellsAcross = art.width / art.cellWidth;
             cellCount = cellsAcross * (art.height / art.cellHeight);
@@ -107,8 +106,7 @@ Art Parse(const fs::path& path) {
             words >> symbol >> index;
             if (symbol.size() != 1 || index < 0 || index > 255)
                 Fail(art.source, lineNo, "colour needs one character and an index 0..255");
-            if (!art.colours.emplace(symbol[0], index).second)
-                Fail(art.source, lineNo, "character defined twice");
+            if (!art.colours.emplace(symbol[0], index).second) Fail(art.source, lineNo, "character defined twice");
         } else if (key == "clear") {
             std::string symbol;
             words >> symbol;
@@ -118,8 +116,7 @@ Art Parse(const fs::path& path) {
             int number = -1;
             words >> number;
             if (cellCount == 0) Fail(art.source, lineNo, "block before cell");
-            if (number != nextCell)
-                Fail(art.source, lineNo, "expected block " + std::to_string(nextCell));
+            if (number != nextCell) Fail(art.source, lineNo, "expected block " + std::to_string(nextCell));
             if (nextCell >= cellCount) Fail(art.source, lineNo, "more blocks than cells");
             const int left = (nextCell % cellsAcross) * art.cellWidth;
             const int top = (nextCell / cellsAcross) * art.cellHeight;
@@ -147,8 +144,8 @@ Art Parse(const fs::path& path) {
     }
     if (art.output.empty()) Fail(art.source, lineNo, "no file line");
     if (cellCount == 0 || nextCell != cellCount)
-        Fail(art.source, lineNo, "picture not filled: " + std::to_string(nextCell) + " of " +
-                                     std::to_string(cellCount) + " blocks");
+        Fail(art.source, lineNo,
+             "picture not filled: " + std::to_string(nextCell) + " of " + std::to_string(cellCount) + " blocks");
     return art;
 }
 
@@ -342,8 +339,7 @@ int main(int argc, char** argv) {
         }
         std::vector<fs::path> sources;
         for (const auto& entry : fs::directory_iterator(argv[1]))
-            if (entry.is_regular_file() && entry.path().extension() == ".txt")
-                sources.push_back(entry.path());
+            if (entry.is_regular_file() && entry.path().extension() == ".txt") sources.push_back(entry.path());
         if (sources.empty()) throw ArtError{std::string("no .txt art in ") + argv[1]};
         std::sort(sources.begin(), sources.end());
         fs::create_directories(argv[2]);

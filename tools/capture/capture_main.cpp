@@ -77,7 +77,8 @@ unsigned VirtualKey(std::string name) {
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (name == "SPACE") return VK_SPACE;
     if (name == "ESC" || name == "ESCAPE") return VK_ESCAPE;
-    if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) return static_cast<unsigned char>(name[0]);
+    if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
+        return static_cast<unsigned char>(name[0]);
     Usage("unknown key \"" + name + "\" (a digit, a letter, space or esc)");
 }
 
@@ -180,8 +181,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velkaro-capture: the program showed a message: %s\n", box.text.c_str());
     if (frames.size() != wanted.size()) {
         std::fprintf(stderr, "velkaro-capture: the program ended (code %d) after %llu frames, before frame %llu\n",
-                     code, static_cast<unsigned long long>(headless::Flips()),
-                     static_cast<unsigned long long>(last));
+                     code, static_cast<unsigned long long>(headless::Flips()), static_cast<unsigned long long>(last));
         return 1;
     }
     for (const auto& f : frames) {
@@ -199,8 +199,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "velkaro-capture: %s\n", error.c_str());
                 return 1;
             }
-            std::printf("%s: frame %llu, %dx%d\n", name.c_str(), static_cast<unsigned long long>(f.frame),
-                        f.width, f.height);
+            std::printf("%s: frame %llu, %dx%d\n", name.c_str(), static_cast<unsigned long long>(f.frame), f.width,
+                        f.height);
         }
     }
     if (!gif.empty()) {
@@ -210,8 +210,7 @@ int main(int argc, char** argv) {
         }
         std::printf("%s: %zu frames from %llu to %llu, %dx%d\n", gif.c_str(), frames.size(),
                     static_cast<unsigned long long>(frames.front().frame),
-                    static_cast<unsigned long long>(frames.back().frame), frames.front().width,
-                    frames.front().height);
+                    static_cast<unsigned long long>(frames.back().frame), frames.front().width, frames.front().height);
     }
     return 0;
 }

@@ -46,8 +46,7 @@ std::vector<uint8_t> LzwDecode(const std::vector<uint8_t>& data, int minCodeSize
             return out;
         }
         int code = 0;
-        for (int b = 0; b < size; ++b, ++bitPos)
-            code |= ((data[bitPos / 8] >> (bitPos % 8)) & 1) << b;
+        for (int b = 0; b < size; ++b, ++bitPos) code |= ((data[bitPos / 8] >> (bitPos % 8)) & 1) << b;
         if (code == clear) {
             size = minCodeSize + 1;
             next = end + 1;
@@ -94,7 +93,10 @@ DecodedGif DecodeGif(const std::vector<uint8_t>& g) {
         if (at >= g.size()) throw std::runtime_error("GIF ends early");
         return g[at++];
     };
-    auto u16 = [&]() { int lo = byte(); return lo | byte() << 8; };
+    auto u16 = [&]() {
+        int lo = byte();
+        return lo | byte() << 8;
+    };
     auto table = [&](int flags) {
         std::vector<Rgb> t(static_cast<size_t>(2) << (flags & 7));
         for (Rgb& c : t) c = {byte(), byte(), byte()};
@@ -127,7 +129,8 @@ DecodedGif DecodeGif(const std::vector<uint8_t>& g) {
                 if (data.size() != 4) throw std::runtime_error("bad graphic control");
                 transparent = (data[0] & 1) ? data[3] : -1;
                 delay = data[1] | data[2] << 8;
-            } else if (label == 0xFF && data.size() >= 11 && std::string(data.begin(), data.begin() + 11) == "NETSCAPE2.0") {
+            } else if (label == 0xFF && data.size() >= 11 &&
+                       std::string(data.begin(), data.begin() + 11) == "NETSCAPE2.0") {
                 d.loops = true;
             }
             continue;
@@ -186,7 +189,7 @@ std::vector<uint8_t> Bytes(const fs::path& path) {
 }
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (fs::temp_directory_path() / "velkaro-capture-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
@@ -194,7 +197,7 @@ public:
     ~TempDir() { fs::remove_all(path_); }
     std::string operator/(const std::string& name) const { return (path_ / name).string(); }
 
-private:
+  private:
     fs::path path_;
 };
 

@@ -13,7 +13,7 @@ constexpr int EndCode = ClearCode + 1;
 constexpr int MaxCodes = 4096;
 
 class BitWriter {
-public:
+  public:
     explicit BitWriter(std::vector<uint8_t>* out) : out_(out) {}
     void Put(unsigned code, int bits) {
         buffer_ |= static_cast<uint32_t>(code) << used_;
@@ -30,7 +30,7 @@ public:
         used_ = 0;
     }
 
-private:
+  private:
     std::vector<uint8_t>* out_;
     uint32_t buffer_ = 0;
     int used_ = 0;
@@ -53,8 +53,7 @@ void PutSubBlocks(std::vector<uint8_t>& out, const std::vector<uint8_t>& data) {
     for (size_t at = 0; at < data.size(); at += 255) {
         size_t n = std::min<size_t>(255, data.size() - at);
         out.push_back(static_cast<uint8_t>(n));
-        out.insert(out.end(), data.begin() + static_cast<ptrdiff_t>(at),
-                   data.begin() + static_cast<ptrdiff_t>(at + n));
+        out.insert(out.end(), data.begin() + static_cast<ptrdiff_t>(at), data.begin() + static_cast<ptrdiff_t>(at + n));
     }
     out.push_back(0);
 }
@@ -137,8 +136,7 @@ std::vector<uint8_t> EncodeGif(const std::vector<IndexedImage>& frames) {
     out.push_back(0);     // square pixels
     PutPalette(out, first.palette);
     // Loop forever (the NETSCAPE2.0 application extension).
-    const uint8_t loop[] = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0',
-                            3, 1, 0, 0, 0};
+    const uint8_t loop[] = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0};
     out.insert(out.end(), loop, loop + sizeof loop);
 
     // One index that no frame uses marks "unchanged" inside a frame's box.
@@ -177,9 +175,14 @@ std::vector<uint8_t> EncodeGif(const std::vector<IndexedImage>& frames) {
             }
 
         // Graphic control: leave the frame in place, maybe a transparent index.
-        const uint8_t control[] = {0x21, 0xF9, 4, static_cast<uint8_t>(0x04 | (transparent ? 1 : 0)),
-                                   static_cast<uint8_t>(delay), static_cast<uint8_t>(delay >> 8),
-                                   static_cast<uint8_t>(transparent ? unchanged : 0), 0};
+        const uint8_t control[] = {0x21,
+                                   0xF9,
+                                   4,
+                                   static_cast<uint8_t>(0x04 | (transparent ? 1 : 0)),
+                                   static_cast<uint8_t>(delay),
+                                   static_cast<uint8_t>(delay >> 8),
+                                   static_cast<uint8_t>(transparent ? unchanged : 0),
+                                   0};
         out.insert(out.end(), control, control + sizeof control);
         out.push_back(0x2C);
         Put16(out, static_cast<unsigned>(b.left));

@@ -17,8 +17,8 @@ struct IndexedImage {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;  // width * height colour indices, rows top to bottom
     std::array<Rgb, 256> palette{};
-    uint64_t micros = 0;          // virtual time at which the picture was shown
-    uint64_t frame = 0;           // flips made by then
+    uint64_t micros = 0;  // virtual time at which the picture was shown
+    uint64_t frame = 0;   // flips made by then
 };
 
 struct RgbImage {

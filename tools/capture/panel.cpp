@@ -5,11 +5,10 @@ namespace {
 
 // Block rows of each digit, top to bottom, three bits each, left bit first.
 constexpr const char* Glyphs[10][5] = {
-    {"###", "#.#", "#.#", "#.#", "###"}, {"..#", "..#", "..#", "..#", "..#"},
-    {"###", "..#", "###", "#..", "###"}, {"###", "..#", "###", "..#", "###"},
-    {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
-    {"###", "#..", "###", "#.#", "###"}, {"###", "..#", "..#", "..#", "..#"},
-    {"###", "#.#", "###", "#.#", "###"}, {"###", "#.#", "###", "..#", "###"},
+    {"###", "#.#", "#.#", "#.#", "###"}, {"..#", "..#", "..#", "..#", "..#"}, {"###", "..#", "###", "#..", "###"},
+    {"###", "..#", "###", "..#", "###"}, {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
+    {"###", "#..", "###", "#.#", "###"}, {"###", "..#", "..#", "..#", "..#"}, {"###", "#.#", "###", "#.#", "###"},
+    {"###", "#.#", "###", "..#", "###"},
 };
 
 const Rgb White{255, 255, 255};
@@ -45,8 +44,8 @@ int ReadCell(const RgbImage& image, int left, int top) {
 
 }  // namespace
 
-std::optional<int64_t> ReadPanelNumber(const RgbImage& image, const ScreenPlace& screen, int x, int y,
-                                       int cells, std::string* why) {
+std::optional<int64_t> ReadPanelNumber(const RgbImage& image, const ScreenPlace& screen, int x, int y, int cells,
+                                       std::string* why) {
     int64_t value = 0;
     int digits = 0;
     bool ended = false;
@@ -56,8 +55,8 @@ std::optional<int64_t> ReadPanelNumber(const RgbImage& image, const ScreenPlace&
         if (x + 8 * i + 8 > screen.width) break;
         int cell = ReadCell(image, cellX, cellY);
         if (cell == -2 || (cell >= 0 && ended)) {
-            *why = "cell " + std::to_string(i) + " at (" + std::to_string(x + 8 * i) + ", " +
-                   std::to_string(y) + ") is neither a digit nor background";
+            *why = "cell " + std::to_string(i) + " at (" + std::to_string(x + 8 * i) + ", " + std::to_string(y) +
+                   ") is neither a digit nor background";
             return std::nullopt;
         }
         if (cell == -1) {

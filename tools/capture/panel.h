@@ -17,8 +17,8 @@ struct ScreenPlace {
 
 // The number in `cells` cells from screen position (x, y); nothing when the
 // cells do not hold digits followed by empty cells, and `why` says where.
-std::optional<int64_t> ReadPanelNumber(const RgbImage& image, const ScreenPlace& screen, int x, int y,
-                                       int cells, std::string* why);
+std::optional<int64_t> ReadPanelNumber(const RgbImage& image, const ScreenPlace& screen, int x, int y, int cells,
+                                       std::string* why);
 
 struct PanelReading {
     int64_t framesPerSecond = 0, totalFrames = 0, width = 0, height = 0;

@@ -40,12 +40,10 @@ bool WritePng(const std::string& path, const IndexedImage& image, std::string* e
     png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[256];
-    for (int i = 0; i < 256; ++i)
-        palette[i] = {image.palette[i].r, image.palette[i].g, image.palette[i].b};
+    for (int i = 0; i < 256; ++i) palette[i] = {image.palette[i].r, image.palette[i].g, image.palette[i].b};
     png_set_PLTE(png, info, palette, 256);
     png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y)
-        png_write_row(png, &image.pixels[static_cast<size_t>(y) * image.width]);
+    for (int y = 0; y < image.height; ++y) png_write_row(png, &image.pixels[static_cast<size_t>(y) * image.width]);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     if (std::fflush(file.get()) != 0) {

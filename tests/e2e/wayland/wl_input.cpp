@@ -57,9 +57,9 @@ void Global(void*, wl_registry* registry, uint32_t name, const char* interface, 
 void GlobalRemove(void*, wl_registry*, uint32_t) {}
 
 uint32_t NowMs() {
-    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count());
+    return uint32_t(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 // The keys the tests type, by Linux key code + 8, and no key code past 255:
@@ -112,14 +112,17 @@ struct Devices {
     }
     void Move(double dx, double dy) {
 #ifdef WL_INPUT_FAKE_INPUT
-        if (fake) return org_kde_kwin_fake_input_pointer_motion(Fake, wl_fixed_from_double(dx), wl_fixed_from_double(dy));
+        if (fake)
+            return org_kde_kwin_fake_input_pointer_motion(Fake, wl_fixed_from_double(dx), wl_fixed_from_double(dy));
 #endif
         zwlr_virtual_pointer_v1_motion(pointer, NowMs(), wl_fixed_from_double(dx), wl_fixed_from_double(dy));
         zwlr_virtual_pointer_v1_frame(pointer);
     }
     void To(unsigned x, unsigned y, unsigned w, unsigned h) {
 #ifdef WL_INPUT_FAKE_INPUT
-        if (fake) return org_kde_kwin_fake_input_pointer_motion_absolute(Fake, wl_fixed_from_int(int(x)), wl_fixed_from_int(int(y)));
+        if (fake)
+            return org_kde_kwin_fake_input_pointer_motion_absolute(Fake, wl_fixed_from_int(int(x)),
+                                                                   wl_fixed_from_int(int(y)));
 #endif
         zwlr_virtual_pointer_v1_motion_absolute(pointer, NowMs(), x, y, w, h);
         zwlr_virtual_pointer_v1_frame(pointer);
