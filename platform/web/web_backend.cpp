@@ -23,6 +23,8 @@
 
 // --- the page's side ------------------------------------------------------
 
+// JavaScript inside: a C++ formatter would break its arrows.
+// clang-format off
 EM_JS(double, web_Now, (), { return Module.host.now(); });
 EM_JS(int, web_VirtualFrameMicros, (), { return Module.host.virtualFrameMicros || 0; });
 EM_JS(void, web_FaultName, (char* name, int size), { stringToUTF8(Module.host.fault, name, size); });
@@ -33,14 +35,12 @@ EM_JS(void, web_CanvasSize, (int* size), {
 });
 // The page's events are objects with a `type` and named numbers. Their one
 // layout: the kinds by type name, the numbers read into fields by name.
-#define WEB_EVENT_KINDS(K)                                                                           \
-    K(KeyDown, keydown)                                                                              \
-    K(KeyUp, keyup) K(PointerMove, pointermove) K(Tap, tap) K(LayoutChanged, layout) K(Focus, focus) \
-        K(Visibility, visibility) K(Close, close)
-#define WEB_EVENT_FIELDS(F)                                                                                      \
-    F(X, x)                                                                                                      \
-    F(Y, y) F(Unit, unit) F(ViewCount, view) F(Buttons, buttons) F(Shift, shift) F(Ctrl, ctrl) F(Repeat, repeat) \
-        F(Key, key) F(On, on)
+#define WEB_EVENT_KINDS(K) \
+    K(KeyDown, keydown) K(KeyUp, keyup) K(PointerMove, pointermove) K(Tap, tap) K(LayoutChanged, layout) \
+    K(Focus, focus) K(Visibility, visibility) K(Close, close)
+#define WEB_EVENT_FIELDS(F)                                                                              \
+    F(X, x) F(Y, y) F(Unit, unit) F(ViewCount, view) F(Buttons, buttons) F(Shift, shift) F(Ctrl, ctrl) \
+    F(Repeat, repeat) F(Key, key) F(On, on)
 
 // The next event's kind (0 for a type this back end does not know, -1 when
 // none is left), its fields and its KeyboardEvent.code.
@@ -48,16 +48,15 @@ EM_JS(int, web_TakeEvent, (const char* types, const char* names, double* fields,
     const e = Module.host.takeEvent();
     if (!e) return -1;
     if (!Module.eventLayout)
-        Module.eventLayout = {
-            types : UTF8ToString(types).trim().split(' '),
-            names : UTF8ToString(names).trim().split(' ')
-        };
-    Module.eventLayout.names.forEach((n, i) = > { HEAPF64[(fields >> 3) + i] = Number(e[n]) || 0; });
+        Module.eventLayout = { types: UTF8ToString(types).trim().split(' '),
+                              names: UTF8ToString(names).trim().split(' ') };
+    Module.eventLayout.names.forEach((n, i) => { HEAPF64[(fields >> 3) + i] = Number(e[n]) || 0; });
     stringToUTF8(e.code || "", code, codeSize);
     return Module.eventLayout.types.indexOf(e.type) + 1;
 });
-EM_JS(void, web_Put, (const uint8_t* rgba, int width, int height, int x, int y, int w, int h),
-      { Module.host.put(HEAPU8, rgba, width, height, x, y, w, h); });
+EM_JS(void, web_Put, (const uint8_t* rgba, int width, int height, int x, int y, int w, int h), {
+    Module.host.put(HEAPU8, rgba, width, height, x, y, w, h);
+});
 EM_JS(void, web_ShowCursor, (int visible), { Module.host.showCursor(visible); });
 EM_JS(void, web_ShowStage, (int visible), { Module.host.showStage(visible); });
 EM_JS(void, web_Ended, (int code), { Module.host.ended(code); });
@@ -66,8 +65,10 @@ EM_ASYNC_JS(void, web_WaitFrame, (), { await Module.host.waitFrame(); });
 EM_ASYNC_JS(void, web_Wait, (double millis), { await Module.host.waitEvent(millis); });
 // Shows the box, or waits a little longer for it to close: 1 once closed.
 EM_ASYNC_JS(int, web_MessageBox, (const char* text, const char* caption), {
-    return await Module.host.messageBox(text ? UTF8ToString(text) : null, caption ? UTF8ToString(caption) : null);
+    return await Module.host.messageBox(text ? UTF8ToString(text) : null,
+                                        caption ? UTF8ToString(caption) : null);
 });
+// clang-format on
 
 namespace {
 
