@@ -141,10 +141,16 @@ start_x_app() { # <name> [NAME=value...]
     (cd "$WORK/run" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "${@:2}" "$BIN" \
         >"$WORK/$name.out" 2>"$WORK/$name.err") &
     APP_PID=$!
+    wait_shown xdotool search --onlyvisible --name '^Velkaro$'
+}
+
+# Waits up to 10 s for the program in APP_PID to show, as the command given
+# tells, then a second for frames to be under way; fails if it ends first.
+wait_shown() { # <command...>
     local i
     for i in $(seq 100); do
-        if xdotool search --onlyvisible --name '^Velkaro$' >/dev/null 2>&1; then
-            sleep 1  # frames under way
+        if "$@" >/dev/null 2>&1; then
+            sleep 1
             return 0
         fi
         kill -0 "$APP_PID" 2>/dev/null || return 1

@@ -131,19 +131,11 @@ steps() {
 # Starts the program with its protocol log in $1.err; waits for its first
 # buffer, then a second for frames to be under way.
 start_app() {
-    local name=$1 i
+    local name=$1
     (cd "$SHARED/run" && as_user env WAYLAND_DEBUG=1 VELKARO_PRESENTER_REPORT=1 "$BIN" \
         >"$WORK/$name.out" 2>"$WORK/$name.err") &
     APP_PID=$!
-    for i in $(seq 100); do
-        if grep -q 'wl_surface@[0-9]*\.attach(wl_buffer' "$WORK/$name.err" 2>/dev/null; then
-            sleep 1
-            return 0
-        fi
-        kill -0 "$APP_PID" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
+    wait_shown grep -q 'wl_surface@[0-9]*\.attach(wl_buffer' "$WORK/$name.err"
 }
 
 # A screenshot of the output in device pixels as $1.ppm, checked with the

@@ -173,20 +173,13 @@ PY
 # and waits until its window covers the first output. SDL_VIDEODRIVER is not
 # set: the program takes Wayland by itself.
 start_app() {
-    local name=$1 i
+    local name=$1
     (cd "$SHARED/run" && as_user env VELKARO_PRESENTER_REPORT=1 "${@:2}" "$BIN" \
         >"$WORK/$name.out" 2>"$WORK/$name.err") &
     APP_PID=$!
-    for i in $(seq 100); do
-        if (as_user swaymsg -t get_tree) 2>/dev/null | grep -q '"app_id": "velkaro"'; then
-            sleep 1  # frames under way
-            return 0
-        fi
-        kill -0 "$APP_PID" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
+    wait_shown sway_has_app
 }
+sway_has_app() { (as_user swaymsg -t get_tree) 2>/dev/null | grep -q '"app_id": "velkaro"'; }
 
 # Moves the pointer by one pixel $2 times along ($1), a nudge: one step at a
 # time, slower than a frame.
