@@ -23,8 +23,9 @@
 #                         called again (a script that starts a new server)
 #   wait_app <seconds>    waits for the program in APP_PID to end; APP_RC is its
 #                         status (124: still running, then ended); empties APP_PID
+#   running <pid>         the process runs (not ended, not a zombie)
 #   alive                 the program in APP_PID still runs
-#   start_x_app <name> [NAME=value...]   the X program BIN as APP_PID, its window up
+#   expect_end <status> <seconds> <what>   one check: it ends so, that soon
 #   hand_rates ...        pointer streams and slow steps at hand rates (below)
 set -u
 E2E_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -133,27 +134,17 @@ shoot() { # <window id|root> <png>
     timeout 15 import -window "$1" "png24:$2" 2>/dev/null
 }
 
-# Starts the X program BIN in WORK/run with its output in WORK/<name>.out
-# and .err and the environment assignments that follow, as APP_PID; waits
-# for its window, then a second for frames to be under way.
-start_x_app() { # <name> [NAME=value...]
-    local name=$1
-    (cd "$WORK/run" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "${@:2}" "$BIN" \
-        >"$WORK/$name.out" 2>"$WORK/$name.err") &
-    APP_PID=$!
-    wait_shown xdotool search --onlyvisible --name '^Velkaro$'
-}
-
-# Waits up to 10 s for the program in APP_PID to show, as the command given
-# tells, then a second for frames to be under way; fails if it ends first.
+# Waits up to SHOWN_LIMIT seconds (10 unless set) for the program in APP_PID
+# to show, as the command given tells, then a second for frames to be under
+# way; fails if it ends first.
 wait_shown() { # <command...>
     local i
-    for i in $(seq 100); do
+    for i in $(seq $((${SHOWN_LIMIT:-10} * 10))); do
         if "$@" >/dev/null 2>&1; then
             sleep 1
             return 0
         fi
-        kill -0 "$APP_PID" 2>/dev/null || return 1
+        running "$APP_PID" || return 1
         sleep 0.1
     done
     return 1
@@ -163,10 +154,10 @@ wait_shown() { # <command...>
 wait_app() {
     local limit=$1 i
     for i in $(seq $((limit * 10))); do
-        kill -0 "$APP_PID" 2>/dev/null || break
+        running "$APP_PID" || break
         sleep 0.1
     done
-    if kill -0 "$APP_PID" 2>/dev/null; then
+    if running "$APP_PID"; then
         stop_pid "$APP_PID"
         APP_RC=124
     else
@@ -176,7 +167,26 @@ wait_app() {
     APP_PID=
 }
 
-alive() { [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; }
+# A process that has ended but is not yet reaped (a zombie) answers kill -0:
+# its state tells.
+running() { # <pid>
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    stat=${stat##*) }
+    case ${stat%% *} in Z | X | x) return 1 ;; esac
+}
+
+alive() { [ -n "$APP_PID" ] && running "$APP_PID"; }
+
+# One check: the program in APP_PID ends within <seconds> with <status>.
+expect_end() { # <status> <seconds> <what>
+    wait_app "$2"
+    if [ "$APP_RC" = "$1" ]; then
+        pass "$3: exit code $1"
+    else
+        fail "$3: exit code $APP_RC, not $1 (124: still running after $2 s)"
+    fi
+}
 
 # --- input at the rates hands make ----------------------------------------------
 # A mover is a command that takes <count> <interval in microseconds> <dx> <dy>

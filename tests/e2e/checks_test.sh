@@ -39,7 +39,7 @@ while read -r script args; do
     [ "$rc" = 77 ] && pass "$script without its tools: skipped" ||
         fail "$script without its tools: exit code $rc, not 77: $(tail -n 2 "$WORK/$script.out" | tr '\n' ' ')"
 done <<'TABLE'
-sdl_e2e.sh velkaro @
+sdl_e2e.sh velkaro velkaro-capture @
 sdl_rates_e2e.sh velkaro xmotion @
 cli_e2e.sh velkaro source @
 release_e2e.sh source @

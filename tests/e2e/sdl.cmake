@@ -1,15 +1,17 @@
 # The SDL back end in real X servers; needs Xvfb, xdotool, ImageMagick,
-# xdpyinfo, xmessage and python3. Once with the presenter chosen by itself,
-# and once with each presenter forced.
-if(TARGET velkaro)
+# xdpyinfo, xmessage and python3, and the capture tool for the frames after
+# motion. Once with the presenter chosen by itself, and once with each
+# presenter forced.
+if(TARGET velkaro AND VELKARO_TOOLS)
   foreach(presenter auto texture surface)
     set(name sdl_e2e)
     if(NOT presenter STREQUAL "auto")
       set(name sdl_e2e_${presenter})
     endif()
     add_test(NAME ${name}
-      COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sdl_e2e.sh $<TARGET_FILE:velkaro> ${CMAKE_CURRENT_BINARY_DIR}/${name})
-    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180 LABELS "sdl;e2e")
+      COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sdl_e2e.sh $<TARGET_FILE:velkaro> $<TARGET_FILE:velkaro-capture>
+              ${CMAKE_CURRENT_BINARY_DIR}/${name})
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240 LABELS "sdl;e2e")
     if(NOT presenter STREQUAL "auto")
       set_tests_properties(${name} PROPERTIES ENVIRONMENT VELKARO_PRESENTER=${presenter})
     endif()

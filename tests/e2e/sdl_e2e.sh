@@ -1,40 +1,45 @@
 #!/usr/bin/env bash
-# velkaro over SDL2 in real X servers (Xvfb): keys and mouse through XTEST
-# (xdotool), the screen read back with ImageMagick's import and compared with
-# what the program must show (sdl_shotcheck.py).
+# velkaro over SDL2 in real X servers (Xvfb): keys and mouse through XTEST,
+# the screen read back and compared with what the program must show and with
+# the capture tool's frames; the frame rate read from the panel; signals,
+# the fatal message, a display that goes away and none at all.
 #
-#   sdl_e2e.sh <velkaro binary> <work folder>
+#   sdl_e2e.sh <velkaro binary> <velkaro-capture binary> <work folder>
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/checks.sh"
-e2e_start 2 "<velkaro binary> <work folder>" "$@"
+. "$HERE/driver_x.sh"
+e2e_start 3 "<velkaro binary> <velkaro-capture binary> <work folder>" "$@"
 BIN=$(realpath "$1")
-CHECK="$HERE/sdl_shotcheck.py"
+CAPTURE=$(realpath "$2")
 need_tools "xvfb, xdotool, imagemagick, x11-utils, python3" Xvfb xdotool import xdpyinfo python3
 
-XVFB_PID=
-APP_PID=
-session_pids APP_PID XVFB_PID
-
-# Xvfb with one screen of the given size, as DISPLAY.
-start_x() {
-    local display
-    xvfb_start "$1" XVFB_PID display "$WORK/xvfb-$1.log" || return 1
-    export DISPLAY=$display
+# Cards moved a few hundred frames in: the screen is the capture's frame of
+# the total the panel shows, and the panel counts at the display's pace (the
+# program paces itself to 60 Hz; 45 or less is a fraction of it).
+motion_checks() { # <name> <label> <style> <capture key...>
+    local name=$1 label=$2
+    shift 2
+    if matches_capture "$name" "$@"; then
+        pass "$label: the capture's frame $SHOT_TOTAL outside the cards, after motion"
+    else
+        fail "$label: not the capture's frame ${SHOT_TOTAL:-(panel unread)}: $(cat "$WORK/$name.txt" 2>/dev/null)" \
+            "(see $WORK/$name.ppm)"
+    fi
+    if [ -n "$SHOT_RATE" ] && [ "$SHOT_RATE" -gt 45 ] && [ "$SHOT_RATE" -le 75 ]; then
+        pass "$label: the panel counts $SHOT_RATE frames a second"
+    else
+        fail "$label: the panel counts ${SHOT_RATE:-(unread)} frames a second, not about 60"
+    fi
 }
 
-stop_x() {
-    session_end
-    unset DISPLAY
+# The panel's total at 800x600, shown pixel for pixel.
+total_now() {
+    grab "$1" && panel_of "$WORK/$1.ppm" 800 600 | awk '{ print $2 }'
 }
-
-. "$HERE/shot.sh"
-
-key() { xdotool key --delay 50 "$@"; sleep 0.5; }
 
 # --- 800x600: the program's own size, pixel for pixel ---------------------
-if start_x 800x600; then
+if x_start 800x600; then
     touch "$WORK/run/debug.log"
-    xdotool mousemove 100 100
     if start_x_app main; then
         pass "starts with a visible window"
         [ -e "$WORK/run/debug.log" ] && pass "debug.log, the user's, left alone" || fail "debug.log deleted"
@@ -58,14 +63,15 @@ if start_x 800x600; then
             xmessage -geometry 300x200+250+150 -bg white "over the picture" &
             cover=$!
             sleep 1
-            kill "$cover" 2>/dev/null
-            wait "$cover" 2>/dev/null
+            stop_pid "$cover"
             sleep 0.5
             shot exposed style 1 800 600 && pass "the picture is whole again after a window covered it" ||
                 fail "after a covering window (see $WORK/exposed.ppm)"
         else
             skip "xmessage is not installed (Debian: x11-utils): no covering window"
         fi
+        sleep 2
+        motion_checks motion "800x600" 1 b
         # Keys typed with Alt held, and F10, are system keys: the program leaves them alone.
         key alt+b alt+1
         shot altkeys style 1 800 600 && pass "Alt+B and Alt+1 change neither style nor mode" ||
@@ -85,33 +91,23 @@ if start_x 800x600; then
         sleep 0.3
         alive && pass "one-pixel steps in 320x200 do not end it" || fail "ended on small steps after the switch"
         xdotool mousemove 600 500
-        wait_app 5
-        [ "$APP_RC" = 0 ] && pass "a mouse jump ends it with exit code 0" ||
-            fail "mouse jump: exit code $APP_RC"
+        expect_end 0 5 "a mouse jump ends it"
     else
         fail "no window appeared (stderr: $(head -c 300 "$WORK/main.err"))"
     fi
 
-    xdotool mousemove 400 300
-    if start_x_app esc; then
-        key Escape
-        wait_app 5
-        [ "$APP_RC" = 0 ] && pass "Esc ends it with exit code 0" || fail "Esc: exit code $APP_RC"
-    else
-        fail "no window for the Esc run"
-    fi
-
-    # Alt+F4 closes the window as Windows' default window procedure does,
-    # with no window manager to ask.
-    xdotool mousemove 400 300
-    if start_x_app altf4; then
-        key alt+F4
-        wait_app 2
-        [ "$APP_RC" = 0 ] && pass "Alt+F4 ends it with exit code 0, no window manager running" ||
-            fail "Alt+F4: exit code $APP_RC (124: still running)"
-    else
-        fail "no window for the Alt+F4 run"
-    fi
+    # Each way out by a key, the window manager's Alt+F4 done by the
+    # program itself as Windows' default window procedure does, with no
+    # window manager to ask.
+    for run in Escape:5 alt+F4:2; do
+        xdotool mousemove 400 300
+        if start_x_app "key-${run%:*}"; then
+            key "${run%:*}"
+            expect_end 0 "${run#*:}" "${run%:*}, no window manager running, ends it"
+        else
+            fail "no window for the ${run%:*} run"
+        fi
+    done
 
     # As on most virtual machines: the server offers direct rendering, the
     # OpenGL renderer made for the texture turns out to run on the CPU, and
@@ -139,25 +135,36 @@ if start_x 800x600; then
     for sig in TERM HUP; do
         if start_x_app "sig$sig"; then
             kill -"$sig" "$APP_PID"
-            wait_app 1
-            [ "$APP_RC" = 0 ] && pass "SIG$sig closes the window within 1 s: exit code 0" ||
-                fail "SIG$sig: exit code $APP_RC (124: still running after 1 s)"
+            expect_end 0 1 "SIG$sig closes the window within 1 s"
         else
             fail "no window for the SIG$sig run"
         fi
     done
 
+    # Started under nohup, the hang-up it was told to ignore stays ignored:
+    # the program goes on drawing, and Esc still ends it.
+    if start_x_app nohup -- nohup; then
+        key b
+        before=$(total_now nohup-before)
+        kill -HUP "$APP_PID"
+        sleep 1
+        after=$(total_now nohup-after)
+        if alive && [ -n "$before" ] && [ -n "$after" ] && [ "$after" -gt "$before" ]; then
+            pass "under nohup SIGHUP leaves it running and drawing (totals $before, then $after)"
+        else
+            fail "under nohup, after SIGHUP: running $(alive && echo yes || echo no), totals ${before:-unread}," \
+                "${after:-unread} (see $WORK/nohup-*.ppm)"
+        fi
+        key Escape
+        expect_end 0 5 "under nohup, after SIGHUP, Esc ends it"
+    else
+        fail "no window under nohup (stderr: $(head -c 300 "$WORK/nohup.err"))"
+    fi
+
     # The fatal message: SDL shows its box from a child process and waits for
     # it, pumping nothing. A signal still ends the program within a second,
     # with the status of a display that could not be brought up, and the box
-    # goes with it. The box is SDL's window named Velkaro without a class
-    # (the program's own, hidden by then, has one).
-    box_windows() {
-        local w
-        for w in $(xwininfo -root -tree 2>/dev/null | awk '/"Velkaro": \(\)/ {print $1}'); do
-            xwininfo -id "$w" 2>/dev/null | grep -q IsViewable && echo "$w"
-        done
-    }
+    # goes with it.
     for sig in TERM HUP; do
         (cd "$WORK/run" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 VELKARO_FAULT=CreateSurface "$BIN" \
             >"$WORK/box$sig.out" 2>"$WORK/box$sig.err") &
@@ -175,13 +182,11 @@ if start_x 800x600; then
             wait_app 0
         fi
     done
-    stop_x
-else
-    fail "could not start Xvfb at 800x600"
+    x_stop
 fi
 
 # --- 1920x1200: a 16:10 screen, so the 4:3 picture gets bars --------------
-if start_x 1920x1200; then
+if x_start 1920x1200; then
     xdotool mousemove 960 600
     if start_x_app wide; then
         key b
@@ -190,26 +195,28 @@ if start_x 1920x1200; then
         shot wide-style2 style 2 800 600 &&
             pass "Shift+B acts as B, keypad 1 does nothing, 800x600 scaled between bars" ||
             fail "style 2 at 800x600 on 1920x1200 (see $WORK/wide-style2.ppm)"
+        sleep 2
+        motion_checks wide-motion "800x600 on 1920x1200" 2 b b
         key 1
         shot wide-mode1 style 2 320 200 && pass "320x200 shown as 4:3 between bars" ||
             fail "320x200 on 1920x1200 (see $WORK/wide-mode1.ppm)"
         key space
-        wait_app 5
-        [ "$APP_RC" = 0 ] && pass "Space ends it with exit code 0" || fail "Space: exit code $APP_RC"
+        expect_end 0 5 "Space ends it"
     else
         fail "no window at 1920x1200 (stderr: $(head -c 300 "$WORK/wide.err"))"
     fi
-    stop_x
-else
-    fail "could not start Xvfb at 1920x1200"
+    x_stop
 fi
 
-# --- 1200x700: 1024x768 shown smaller than its mode ----------------------
+# --- 1200x700: 800x600 at 7:6, 1024x768 shown smaller than its mode -------
 # One screen pixel is more than one mode pixel here; a nudge must still never
 # read as a jump, and a jump must still end it.
-if start_x 1200x700; then
+if x_start 1200x700; then
     xdotool mousemove 300 300
     if start_x_app small; then
+        key b
+        sleep 3
+        motion_checks small-motion "800x600 on 1200x700" 1 b
         key 7
         alive && pass "key 7 on 1200x700: the switch to 1024x768 makes no mouse jump" ||
             fail "ended on the switch to 1024x768 at 1200x700"
@@ -223,31 +230,23 @@ if start_x 1200x700; then
         alive && pass "60 one-pixel steps 50 ms apart over 1024x768 on 1200x700 do not end it" ||
             fail "ended during one-pixel steps over 1024x768 on 1200x700"
         xdotool mousemove_relative 12 0
-        wait_app 5
-        [ "$APP_RC" = 0 ] && pass "then a jump ends it with exit code 0" || fail "jump at 1200x700: exit code $APP_RC"
+        expect_end 0 5 "then a jump ends it"
     else
         fail "no window at 1200x700 (stderr: $(head -c 300 "$WORK/small.err"))"
     fi
-    stop_x
-else
-    fail "could not start Xvfb at 1200x700"
+    x_stop
 fi
 
 # --- the X server goes away under it -----------------------------------------
-if start_x 800x600; then
-    xdotool mousemove 100 100
+if x_start 800x600; then
     if start_x_app lost; then
         stop_pid "$XVFB_PID"
         XVFB_PID=
-        wait_app 2
-        [ "$APP_RC" = 0 ] && pass "the X server ending ends it within 2 s with exit code 0" ||
-            fail "X server gone: exit code $APP_RC (124: still running after 2 s)"
+        expect_end 0 2 "the X server ending ends it within 2 s"
     else
         fail "no window for the lost-display run"
     fi
-    stop_x
-else
-    fail "could not start Xvfb for the lost-display run"
+    x_stop
 fi
 
 # --- no display ------------------------------------------------------------
