@@ -5,19 +5,16 @@
 # the platform code reads; with no display the status is 1 with the
 # program's message and an English line; in Xvfb, --root and an unknown
 # argument start the program as before, which leaves a debug.log alone and
-# ends with 0 on Esc.
+# ends with 0 on Esc; each of the keys 1 to 7 brings the mode --help gives it.
 #
 #   cli_e2e.sh <velkaro binary> <source folder> <work folder>
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/checks.sh"
+. "$HERE/driver_x.sh"
 e2e_start 3 "<velkaro binary> <source folder> <work folder>" "$@"
 BIN=$(realpath "$1")
 SRC=$(realpath "$2")
-need_tools "xvfb, xdotool, man-db, x11-utils" Xvfb xdotool man xdpyinfo
-
-XVFB_PID=
-APP_PID=
-session_pids APP_PID XVFB_PID
+need_tools "xvfb, xdotool, man-db, x11-utils, imagemagick, python3" Xvfb xdotool man xdpyinfo import python3
 
 # Runs the program with no display at all, the arguments given; output in
 # files named $1, status in RC.
@@ -93,33 +90,16 @@ for case in "no display:" "no X server: SDL_VIDEODRIVER=x11 DISPLAY=:999"; do
     fi
 done
 
-# --- in Xvfb: other arguments are ignored ------------------------------------------
-if xvfb_start 800x600 XVFB_PID display "$WORK/xvfb.log"; then
-    export DISPLAY=$display
-    xdotool mousemove 100 100
+# --- in Xvfb: other arguments are ignored -------------------------------------------
+# The modes --help gives keys 1 to 7, in order.
+help_modes=$(sed -n '/^  1 to 7 /,/^  [^ ]/p' "$WORK/help.out" | sed '$d' | grep -oE '[0-9]+x[0-9]+' | tr '\n' ' ')
+
+if x_start 1024x768; then
     for args in "--root" "--frobnicate extra"; do
         # shellcheck disable=SC2086
-        (cd "$WORK/run" && exec env -u WAYLAND_DISPLAY -u XSCREENSAVER_WINDOW SDL_VIDEODRIVER=x11 "$BIN" $args \
-            >"$WORK/x.out" 2>"$WORK/x.err") &
-        APP_PID=$!
-        up=
-        for i in $(seq 150); do
-            xdotool search --onlyvisible --name '^Velkaro$' >/dev/null 2>&1 && { up=1; break; }
-            kill -0 "$APP_PID" 2>/dev/null || break
-            sleep 0.1
-        done
-        if [ -n "$up" ]; then
-            sleep 1
-            xdotool key Escape
-            for i in $(seq 50); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
-            if kill -0 "$APP_PID" 2>/dev/null; then
-                fail "velkaro $args: still running 5 s after Esc"
-            else
-                wait "$APP_PID"
-                rc=$?
-                [ "$rc" = 0 ] && pass "velkaro $args: starts full screen, Esc ends it with 0" ||
-                    fail "velkaro $args: Esc: status $rc, stderr $(head -c 200 "$WORK/x.err")"
-            fi
+        if SHOWN_LIMIT=15 start_x_app x -- @ $args; then
+            key Escape
+            expect_end 0 5 "velkaro $args: starts full screen, Esc ends it"
         else
             fail "velkaro $args: no window (stderr: $(head -c 300 "$WORK/x.err"))"
         fi
@@ -128,7 +108,39 @@ if xvfb_start 800x600 XVFB_PID display "$WORK/xvfb.log"; then
     done
     [ "$(cat "$WORK/run/debug.log" 2>/dev/null)" = "not the program's" ] &&
         pass "debug.log in the working folder left alone" || fail "debug.log in the working folder was deleted"
-else
-    fail "Xvfb did not start: $(tail -3 "$WORK/xvfb.log")"
+
+    # --help's keys held against the program's: each key pressed, the mode
+    # it brings read from the panel's width and height, the picture read
+    # where each size --help names would lie on the 1024x768 screen.
+    # shellcheck disable=SC2206
+    modes=($help_modes)
+    if [ ${#modes[@]} != 7 ]; then
+        fail "--help lists ${#modes[@]} modes for keys 1 to 7: $help_modes"
+    elif start_x_app keys; then
+        key b
+        wrong=
+        for k in 1 2 3 4 5 6 7; do
+            key "$k"
+            shown=
+            for _ in 1 2 3 4; do
+                grab "key$k"
+                for mode in "${modes[@]}"; do
+                    w=${mode%x*} h=${mode#*x}
+                    reading=$(panel_of "$WORK/key$k.ppm" "$w" "$h" "$(picture_geometry "$w" "$h" 1024 768)")
+                    [ "${reading#* * }" = "$w $h" ] && shown=$mode && break
+                done
+                [ -n "$shown" ] && break
+                sleep 0.3
+            done
+            [ "$shown" = "${modes[k - 1]}" ] || wrong="$wrong key $k: --help ${modes[k - 1]}, the panel ${shown:-unread};"
+        done
+        [ -z "$wrong" ] && pass "keys 1 to 7 bring the modes --help lists: $help_modes" ||
+            fail "--help's modes and the program's differ:$wrong (see $WORK/key*.ppm)"
+        key Escape
+        wait_app 5
+    else
+        fail "no window for the mode keys (stderr: $(head -c 300 "$WORK/keys.err"))"
+    fi
+    x_stop
 fi
 finish

@@ -8,7 +8,7 @@
 #                          pointer parked at 100,100; with wm, openbox too
 #                          (WM_PID); fails, with the check failed, when not
 #   x_stop                 ends the session's processes; DISPLAY unset
-#   start_x_app <name> [NAME=value...] [-- <runner...>]
+#   start_x_app <name> [NAME=value...] [-- <command line with @>]
 #                          the program BIN as APP_PID, its window up
 #   key <key...>           typed, then half a second for frames to show them
 #   grab <name>            the screen as WORK/<name>.ppm
@@ -50,18 +50,22 @@ x_stop() {
     unset DISPLAY
 }
 
-# Output in WORK/<name>.out and .err; a runner (nohup, setsid...) execs the
-# program, so APP_PID is the program's own.
-start_x_app() { # <name> [NAME=value...] [-- <runner...>]
-    local name=$1 assignments=() runner=()
+# Output in WORK/<name>.out and .err. A command line given after -- runs
+# instead, with @ standing for the program (nohup @, @ --root); it must exec
+# the program, so that APP_PID is the program's own.
+start_x_app() { # <name> [NAME=value...] [-- <command line>]
+    local name=$1 assignments=() line=("$BIN") word
     shift
     while [ $# -gt 0 ] && [ "$1" != -- ]; do
         assignments+=("$1")
         shift
     done
-    [ "${1:-}" = -- ] && runner=("${@:2}")
-    (cd "$WORK/run" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ${assignments[@]+"${assignments[@]}"} \
-        ${runner[@]+"${runner[@]}"} "$BIN" >"$WORK/$name.out" 2>"$WORK/$name.err") &
+    if [ "${1:-}" = -- ]; then
+        line=()
+        for word in "${@:2}"; do [ "$word" = @ ] && line+=("$BIN") || line+=("$word"); done
+    fi
+    (cd "$WORK/run" && exec env -u WAYLAND_DISPLAY -u XSCREENSAVER_WINDOW SDL_VIDEODRIVER=x11 \
+        ${assignments[@]+"${assignments[@]}"} "${line[@]}" >"$WORK/$name.out" 2>"$WORK/$name.err") &
     APP_PID=$!
     wait_shown xdotool search --onlyvisible --name '^Velkaro$'
 }

@@ -143,7 +143,7 @@ if x_start 800x600; then
 
     # Started under nohup, the hang-up it was told to ignore stays ignored:
     # the program goes on drawing, and Esc still ends it.
-    if start_x_app nohup -- nohup; then
+    if start_x_app nohup -- nohup @; then
         key b
         before=$(total_now nohup-before)
         kill -HUP "$APP_PID"
