@@ -43,7 +43,7 @@ sdl_e2e.sh velkaro velkaro-capture @
 sdl_rates_e2e.sh velkaro xmotion @
 cli_e2e.sh velkaro source @
 release_e2e.sh source @
-sdl_wm_e2e.sh velkaro velkaro-panel @
+sdl_wm_e2e.sh velkaro @
 xscreensaver_e2e.sh build @
 install_check.sh build source @
 wine_exe_check.sh velkaro.exe

@@ -20,8 +20,8 @@
 #                          the panel shows
 #   matches_capture <name> <style> <capture key...>   a screenshot
 #                          held against CAPTURE's frame of the panel's total
-#   share_beside_busy <pid> <seconds>   the process's share of a core
-#                          divided by a busy loop's, over the same seconds
+#   share_beside_busy <pid> <seconds>   the process's CPU time divided by
+#                          a busy loop's over the same seconds (SHARE_RATIO)
 #   box_windows            SDL's fatal message boxes on the screen
 XVFB_PID= WM_PID= APP_PID=
 session_pids APP_PID WM_PID XVFB_PID
@@ -126,26 +126,34 @@ matches_capture() { # <name> <style> <capture key...>
     return 1
 }
 
-# CPU time of a process so far, in nanoseconds.
-cpu_ns() { awk '{ print $1 }' "/proc/$1/schedstat" 2>/dev/null; }
+# CPU time of a process so far, in clock ticks (user and system).
+cpu_ticks() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    # shellcheck disable=SC2086  # the fields after the command's name
+    set -- ${stat##*) }
+    echo $((${12} + ${13}))
+}
 
 # A busy loop runs beside the process for the same seconds, so the figure
 # holds on a loaded machine: a spinning process comes near 1, a sleeping
-# one near 0. Prints the ratio, then each one's share of a core in %.
+# one near 0. Sets SHARE_RATIO, and SHARE_MINE and SHARE_BUSY, each one's
+# share of a core in %; fails when the times cannot be read.
 BUSY_PID=
 session_pids BUSY_PID
 share_beside_busy() { # <pid> <seconds>
-    local pid=$1 seconds=$2 a0 a1 b0 b1
+    local pid=$1 seconds=$2 a0 a1 b0 b1 hz
+    hz=$(getconf CLK_TCK)
     bash -c 'while :; do :; done' &
     BUSY_PID=$!
-    a0=$(cpu_ns "$pid") b0=$(cpu_ns "$BUSY_PID")
+    a0=$(cpu_ticks "$pid") b0=$(cpu_ticks "$BUSY_PID")
     sleep "$seconds"
-    a1=$(cpu_ns "$pid") b1=$(cpu_ns "$BUSY_PID")
+    a1=$(cpu_ticks "$pid") b1=$(cpu_ticks "$BUSY_PID")
     stop_pid "$BUSY_PID"
     BUSY_PID=
-    [ -n "$a0" ] && [ -n "$a1" ] && [ -n "$b0" ] && [ -n "$b1" ] || return 1
-    awk -v a=$((a1 - a0)) -v b=$((b1 - b0)) -v s="$seconds" \
-        'BEGIN { printf "%.4f %.2f %.2f\n", b > 0 ? a / b : 1, a / 1e7 / s, b / 1e7 / s }'
+    [ -n "$a0" ] && [ -n "$a1" ] && [ -n "$b0" ] && [ -n "$b1" ] && [ "$b1" -gt "$b0" ] || return 1
+    read -r SHARE_RATIO SHARE_MINE SHARE_BUSY < <(awk -v a=$((a1 - a0)) -v b=$((b1 - b0)) -v s="$seconds" -v hz="$hz" \
+        'BEGIN { printf "%.3f %.1f %.1f\n", a / b, 100 * a / hz / s, 100 * b / hz / s }')
 }
 
 # SDL shows its box from a child process: a window named Velkaro without a

@@ -18,12 +18,10 @@ if(TARGET velkaro AND VELKARO_TOOLS)
   endforeach()
 endif()
 
-# The same under a window manager (openbox, wmctrl, xmessage); reads the
-# counter panel with velkaro-panel, built with the tools.
-if(TARGET velkaro AND VELKARO_TOOLS)
+# The same under a window manager (openbox, wmctrl, xmessage).
+if(TARGET velkaro)
   add_test(NAME sdl_wm_e2e
-    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sdl_wm_e2e.sh $<TARGET_FILE:velkaro> $<TARGET_FILE:velkaro-panel>
-            ${CMAKE_CURRENT_BINARY_DIR}/sdl_wm_e2e)
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sdl_wm_e2e.sh $<TARGET_FILE:velkaro> ${CMAKE_CURRENT_BINARY_DIR}/sdl_wm_e2e)
   set_tests_properties(sdl_wm_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS "sdl;e2e")
 endif()
 

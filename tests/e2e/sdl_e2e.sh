@@ -155,8 +155,10 @@ if x_start 800x600; then
             fail "under nohup, after SIGHUP: running $(alive && echo yes || echo no), totals ${before:-unread}," \
                 "${after:-unread} (see $WORK/nohup-*.ppm)"
         fi
-        key Escape
-        expect_end 0 5 "under nohup, after SIGHUP, Esc ends it"
+        if alive; then
+            key Escape
+            expect_end 0 5 "under nohup, after SIGHUP, Esc ends it"
+        fi
     else
         fail "no window under nohup (stderr: $(head -c 300 "$WORK/nohup.err"))"
     fi

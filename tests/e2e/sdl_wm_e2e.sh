@@ -2,39 +2,24 @@
 # velkaro over SDL2 under a window manager (openbox in Xvfb): the window
 # covers the screen, drawing stops while another window has the focus and
 # goes on when it comes back, and the manager's close request ends it. The
-# frame total is read from screenshots of the counter panel (velkaro-panel),
-# and Alt let go in another window is not held for the program.
+# frame total is read from screenshots of the counter panel; inactive, the
+# program's share of a core is measured beside a busy loop's; Alt let go in
+# another window is not held for the program.
 #
-#   sdl_wm_e2e.sh <velkaro binary> <velkaro-panel binary> <work folder>
+#   sdl_wm_e2e.sh <velkaro binary> <work folder>
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/checks.sh"
-e2e_start 3 "<velkaro binary> <velkaro-panel binary> <work folder>" "$@"
+. "$HERE/driver_x.sh"
+e2e_start 2 "<velkaro binary> <work folder>" "$@"
 BIN=$(realpath "$1")
-PANEL=$(realpath "$2")
 need_tools "xvfb, openbox, wmctrl, x11-utils, xdotool, imagemagick, python3" \
     Xvfb openbox wmctrl xmessage xwininfo xdotool import xdpyinfo python3
 
-XVFB_PID= WM_PID= APP_PID= OTHER_PID=
-session_pids APP_PID OTHER_PID WM_PID XVFB_PID
+OTHER_PID=
+session_pids OTHER_PID
 
-# An 800x600 screen shows the program's picture pixel for pixel, so the
-# panel reads straight off the screenshot.
-if ! xvfb_start 800x600 XVFB_PID display "$WORK/xvfb.log"; then
-    fail "Xvfb did not start"
-    finish
-fi
-export DISPLAY=$display
-
-openbox >"$WORK/openbox.log" 2>&1 &
-WM_PID=$!
-for _ in $(seq 100); do
-    wmctrl -m >/dev/null 2>&1 && break
-    sleep 0.1
-done
-if ! wmctrl -m >/dev/null 2>&1; then
-    fail "openbox did not start (see $WORK/openbox.log)"
-    finish
-fi
+# An 800x600 screen shows the program's picture pixel for pixel.
+x_start 800x600 wm || finish
 
 # Waits up to 3 seconds for window $1 to have the focus.
 wait_focus() {
@@ -49,9 +34,7 @@ wait_focus() {
 shot_no=0
 total() {
     shot_no=$((shot_no + 1))
-    local shot="$WORK/shot-$shot_no.png"
-    shoot root "$shot" || return
-    "$PANEL" "$shot" 2>>"$WORK/panel.log" | awk '$3 == 800 && $4 == 600 { print $2 }'
+    grab "shot-$shot_no" && panel_of "$WORK/shot-$shot_no.ppm" 800 600 | awk '$3 == 800 && $4 == 600 { print $2 }'
 }
 
 # Reads the total twice, 1.2 s apart: check_totals goes|stops <what>.
@@ -64,23 +47,17 @@ check_totals() {
         [ "$1" = goes ] && [ "$t2" -gt "$t1" ] && ok=yes
         [ "$1" = stops ] && [ "$t2" = "$t1" ] && ok=yes
     fi
-    [ "$ok" = yes ] && pass "$2 ($t1, then $t2)" ||
-        fail "$2: totals ${t1:-unread}, ${t2:-unread} (see $WORK/shot-*.png, $WORK/panel.log)"
+    [ "$ok" = yes ] && pass "$2 ($t1, then $t2)" || fail "$2: totals ${t1:-unread}, ${t2:-unread} (see $WORK/shot-*.ppm)"
 }
 
 xdotool mousemove 300 190
-(cd "$WORK/run" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$BIN" \
-    >"$WORK/app.out" 2>"$WORK/app.err") &
-APP_PID=$!
 # Generous: with the other suites beside it the machine may be busy.
-if ! app=$(wait_window '^Velkaro$' 30); then
-    state=running
-    kill -0 "$APP_PID" 2>/dev/null || state="ended"
-    fail "no window appeared (program $state; windows: $(xwininfo -root -children 2>/dev/null |
-        grep -o '"[^"]*"' | tr '\n' ' '); stderr: $(head -c 300 "$WORK/app.err"))"
+if ! SHOWN_LIMIT=30 start_x_app app; then
+    fail "no window appeared (program $(alive && echo running || echo ended); windows: $(xwininfo -root -children \
+        2>/dev/null | grep -o '"[^"]*"' | tr '\n' ' '); stderr: $(head -c 300 "$WORK/app.err"))"
     finish
 fi
-sleep 1
+app=$(xdotool search --onlyvisible --name '^Velkaro$' | head -n1)
 
 geometry=$(xwininfo -id "$app" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
     /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }')
@@ -99,12 +76,18 @@ xdotool keydown alt
 if other=$(wait_window '^xmessage$' 5) && wmctrl -i -a "$other" && wait_focus "$other"; then
     xdotool keyup alt
     sleep 0.3
-    cpu_before=$(awk '{ print $1 }' "/proc/$APP_PID/schedstat" 2>/dev/null)
     check_totals stops "the panel's total stops while an xmessage window has the focus"
-    cpu_after=$(awk '{ print $1 }' "/proc/$APP_PID/schedstat" 2>/dev/null)
-    # A figure, not a check: what sleeping costs varies with the machine.
-    [ -n "$cpu_before" ] && [ -n "$cpu_after" ] &&
-        note "inactive, over 1.2 s: $(awk -v ns=$((cpu_after - cpu_before)) 'BEGIN { printf "%.2f", ns / 1.2e7 }') % of a core"
+    # Inactive it waits for input: its share of a core beside a busy loop's
+    # in the same seconds, a figure that holds on a loaded machine. Waking
+    # at the frame rate costs a few hundredths of it; spinning, about 1.
+    if share_beside_busy "$APP_PID" 3; then
+        note "inactive, over 3 s: $SHARE_MINE % of a core, a busy loop beside it $SHARE_BUSY %: ratio $SHARE_RATIO"
+        awk -v r="$SHARE_RATIO" 'BEGIN { exit !(r < 0.1) }' &&
+            pass "inactive, it uses $SHARE_RATIO of a busy loop's CPU time" ||
+            fail "inactive, it uses $SHARE_RATIO of a busy loop's CPU time (under 0.1 expected): it does not rest"
+    else
+        fail "the inactive program's CPU time could not be read"
+    fi
 else
     fail "the xmessage window did not get the focus"
 fi
@@ -114,33 +97,22 @@ if wmctrl -a Velkaro && wait_focus "$app"; then
     check_totals goes "after wmctrl -a Velkaro the total goes on"
     xdotool key b
     for _ in $(seq 10); do
-        shoot root "$WORK/after-focus.png"
-        result=$(python3 "$HERE/screen_oracle.py" screen "$WORK/after-focus.png" 2 800 600) && ok=yes || ok=no
+        grab after-focus
+        result=$(python3 "$HERE/screen_oracle.py" screen "$WORK/after-focus.ppm" 2 800 600) && ok=yes || ok=no
         [ $ok = yes ] && break
         sleep 0.5
     done
     [ $ok = yes ] && pass "Alt released in another window: B back in the program is a plain key (style 2: $result)" ||
-        fail "B after Alt was released in another window: not style 2: $result (see $WORK/after-focus.png)"
+        fail "B after Alt was released in another window: not style 2: $result (see $WORK/after-focus.ppm)"
 else
     fail "wmctrl -a Velkaro did not give it the focus"
 fi
 
-alive=yes
-kill -0 "$APP_PID" 2>/dev/null || alive=no
-wmctrl -c Velkaro
-for _ in $(seq 50); do
-    kill -0 "$APP_PID" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$APP_PID" 2>/dev/null; then
-    stop_pid "$APP_PID"
-    fail "wmctrl -c Velkaro: still running after 5 s"
+if alive; then
+    wmctrl -c Velkaro
+    expect_end 0 5 "wmctrl -c Velkaro ends it"
 else
-    wait "$APP_PID"
-    rc=$?
-    [ "$alive" = yes ] && [ "$rc" = 0 ] && pass "wmctrl -c Velkaro ends it with exit code 0" ||
-        fail "wmctrl -c Velkaro: exit code $rc (running before the request: $alive)"
+    fail "it ended before wmctrl -c Velkaro"
 fi
-APP_PID=
 
 finish
