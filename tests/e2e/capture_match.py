@@ -2,17 +2,19 @@
 """A screenshot taken after the cards moved, held against velkaro-capture's
 frame of the same total.
 
-  capture_match.py SHOT FRAME STYLE W H [CROP]
+  capture_match.py SHOT FRAME STYLE [GEOMETRY]
 
-SHOT shows a picture of W x H in style STYLE (in CROP, WxH+X+Y, when the
-screen is larger; read back as screen_oracle's `sample` does); FRAME is the
-capture tool's picture after the flip whose total the shot's panel shows.
-Where the cards are in FRAME they may wear another turn of their animation
-(it runs on a timer, not on the frame count), so a box around each is left
-out; everywhere else, the frame rate and total apart, the two must agree
-exactly: a trail left behind a card, a stale row or column, a card where the
-capture has none all fail. Each card box must hold some of the shot's card
-pixels. Prints what it found; exits 1 when they differ.
+FRAME is the capture tool's picture after the flip whose total the shot's
+panel shows, in style STYLE; SHOT is the screen, which shows it scaled into
+GEOMETRY (WxH+X+Y; the whole shot when not given) with black bars around.
+Every screen pixel is compared with the picture pixel under its centre, so
+a stale row or column of the screen shows even where a picture pixel spans
+several. Where the cards are in FRAME they may wear another turn of their
+animation (it runs on a timer, not on the frame count), so a box around
+each is left out; everywhere else, the frame rate and total apart, the two
+must agree exactly: a trail left behind a card, a card where the capture has
+none, a bar that is not black all fail. Each card box must hold some of the
+shot's card pixels. Prints what it found; exits 1 when they differ.
 """
 import os
 import sys
@@ -61,56 +63,77 @@ def boxes(cells):
     return out
 
 
-def compare(shot, frame, style, w, h):
-    """(ok, text)."""
-    if (shot.width, shot.height) != (w, h) or (frame.width, frame.height) != (w, h):
-        return False, "pictures are %dx%d and %dx%d, not %dx%d" % (shot.width, shot.height, frame.width,
-                                                                   frame.height, w, h)
+def expand(row, src_x):
+    """A picture row as the screen shows it: screen pixel i shows picture
+    pixel src_x[i]."""
+    return b"".join(row[3 * p:3 * p + 3] for p in src_x)
+
+
+def compare(shot, frame, style, rect):
+    """(ok, text): the shot holds frame scaled into rect (x, y, w, h) as
+    the scaler does, black bars around it, cards excepted."""
+    w, h = frame.width, frame.height
+    x0, y0, rw, rh = rect
+    if x0 < 0 or y0 < 0 or x0 + rw > shot.width or y0 + rh > shot.height:
+        return False, "the picture's place %s is not on the %dx%d screen" % (rect, shot.width, shot.height)
+    # Each screen pixel shows the picture pixel under its centre.
+    src_x = [(2 * s + 1) * w // (2 * rw) for s in range(rw)]
+    src_y = [(2 * s + 1) * h // (2 * rh) for s in range(rh)]
     counters = panel_rows(w, h)[0] if style != 0 else (0, 0, 0, 0)
-    cards = boxes(card_cells(frame, background(style, w, h), counters))
     behind = background(style, w, h)
-
-    def masked(x, y):
-        cx, cy = x // CELL, y // CELL
-        return any(b[0] <= cx <= b[2] and b[1] <= cy <= b[3] for b in cards)
-
-    cx, cy, cw, ch = counters
+    cards = boxes(card_cells(frame, behind, counters))
+    masked = {(cx, cy) for b in cards for cx in range(b[0], b[2] + 1) for cy in range(b[1], b[3] + 1)}
+    box_rows = {cy for b in cards for cy in range(b[1], b[3] + 1)}
+    cx0, cy0, cw, ch = counters
+    black = bytes(3)
+    bar_l, bar_r = black * x0, black * (shot.width - x0 - rw)
     bad, first = 0, None
     showing = [0] * len(cards)
-    for y in range(h):
-        a, b = shot.row(y), frame.row(y)
-        if a == b and a == behind.row(y):
+    expanded = {}
+    for sy in range(shot.height):
+        row = shot.row(sy)
+        if not y0 <= sy < y0 + rh:
+            if row != black * shot.width:
+                n = sum(row[i:i + 3] != black for i in range(0, len(row), 3))
+                bad += n
+                first = first or (row.index(next(b for b in row if b)) // 3, sy)
             continue
-        for x in range(w):
-            pa = a[3 * x:3 * x + 3]
-            if cx <= x < cx + cw and cy <= y < cy + ch:
+        py = src_y[sy - y0]
+        if py not in expanded:
+            expanded[py] = (bar_l + expand(frame.row(py), src_x) + bar_r, expand(behind.row(py), src_x))
+        want, plain = expanded[py]
+        if row == want and py // CELL not in box_rows:
+            continue
+        for sx in range(shot.width):
+            got = row[3 * sx:3 * sx + 3]
+            inside = x0 <= sx < x0 + rw
+            px = src_x[sx - x0] if inside else -1
+            if inside and cx0 <= px < cx0 + cw and cy0 <= py < cy0 + ch:
                 continue
-            if masked(x, y):
-                if pa != behind.row(y)[3 * x:3 * x + 3]:
-                    for i, box in enumerate(cards):
-                        if box[0] <= x // CELL <= box[2] and box[1] <= y // CELL <= box[3]:
+            if inside and (px // CELL, py // CELL) in masked:
+                if got != plain[3 * (sx - x0):3 * (sx - x0) + 3]:
+                    for i, b in enumerate(cards):
+                        if b[0] <= px // CELL <= b[2] and b[1] <= py // CELL <= b[3]:
                             showing[i] += 1
                 continue
-            if pa != b[3 * x:3 * x + 3]:
+            if got != want[3 * sx:3 * sx + 3]:
                 bad += 1
-                first = first or (x, y)
+                first = first or (sx, sy)
     empty = [i for i, n in enumerate(showing) if n == 0]
     if bad:
-        return False, "%d pixels differ from the capture's frame outside the cards, first at %s" % (bad, first)
+        return False, "%d screen pixels differ from the capture's frame outside the cards, first at %s" % (bad, first)
     if not cards or empty:
         return False, "no card where the capture has one (card boxes %s, empty: %s)" % (cards, empty)
     return True, "same picture as the capture's frame outside %d card boxes" % len(cards)
 
 
 def main(argv):
-    if len(argv) not in (6, 7):
+    if len(argv) not in (4, 5):
         print(__doc__, file=sys.stderr)
         return 2
-    style, w, h = int(argv[3]), int(argv[4]), int(argv[5])
-    shot = Image.read(argv[1])
-    if len(argv) == 7:
-        shot = shot.sampled(geometry(argv[6]), w, h)
-    ok, text = compare(shot, Image.read(argv[2]), style, w, h)
+    shot, frame = Image.read(argv[1]), Image.read(argv[2])
+    rect = geometry(argv[4]) if len(argv) == 5 else (0, 0, shot.width, shot.height)
+    ok, text = compare(shot, frame, int(argv[3]), rect)
     print(text)
     return 0 if ok else 1
 

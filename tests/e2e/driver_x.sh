@@ -119,8 +119,8 @@ matches_capture() { # <name> <style> <capture key...>
         read -r SHOT_RATE SHOT_TOTAL _ <<<"$reading"
         "$CAPTURE" --frames "$SHOT_TOTAL" "${keys[@]}" \
             --png "$WORK/$name-capture.png" >/dev/null 2>&1 || return 1
-        python3 "$E2E_LIB_DIR/capture_match.py" "$WORK/$name.ppm" "$WORK/$name-capture.png" "$style" "$w" "$h" \
-            "$where" >"$WORK/$name.txt" && return 0
+        python3 "$E2E_LIB_DIR/capture_match.py" "$WORK/$name.ppm" "$WORK/$name-capture.png" "$style" "$where" \
+            >"$WORK/$name.txt" && return 0
         sleep 0.3
     done
     return 1
