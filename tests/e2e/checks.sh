@@ -8,6 +8,8 @@
 #                         exits with 2 and the usage unless there are <count>
 #                         arguments; the last is the work folder, made empty
 #                         with run/ inside, as WORK; then session_start.
+#   e2e_paths <usage> <variable>... -- "$@"   the same, each argument before
+#                         the work folder, as an absolute path, in a variable
 #   session_start         ends the session's processes (session_end) on exit, before
 #                         an EXIT trap set earlier, and on INT/TERM
 #   need_tools <Debian packages> <tool>...   skips the script (77) when a tool is missing
@@ -90,6 +92,20 @@ e2e_start() {
     rm -rf "$WORK"
     mkdir -p "$WORK/run"
     session_start
+}
+
+# As e2e_start, the number of arguments given by the variables named: each
+# argument before the work folder is set, as an absolute path, in the next.
+e2e_paths() { # <usage> <variable>... -- "$@"
+    local usage=$1 names=() i
+    shift
+    while [ "$1" != -- ]; do
+        names+=("$1")
+        shift
+    done
+    shift
+    e2e_start $((${#names[@]} + 1)) "$usage" "$@"
+    for i in "${!names[@]}"; do printf -v "${names[i]}" %s "$(realpath "${@:i+1:1}")"; done
 }
 
 # The session's processes end with the script, however it ends; a clean-up

@@ -11,9 +11,7 @@
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/checks.sh"
 . "$HERE/driver_x.sh"
-e2e_start 3 "<velkaro binary> <source folder> <work folder>" "$@"
-BIN=$(realpath "$1")
-SRC=$(realpath "$2")
+e2e_paths "<velkaro binary> <source folder> <work folder>" BIN SRC -- "$@"
 need_tools "xvfb, xdotool, man-db, x11-utils, imagemagick, python3" Xvfb xdotool man xdpyinfo import python3
 
 # Runs the program with no display at all, the arguments given; output in

@@ -6,9 +6,7 @@
 #   install_check.sh <build folder> <source folder> <work folder>
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/checks.sh"
-e2e_start 3 "<build folder> <source folder> <work folder>" "$@"
-BUILD=$(realpath "$1")
-SRC=$(realpath "$2")
+e2e_paths "<build folder> <source folder> <work folder>" BUILD SRC -- "$@"
 need_tools "desktop-file-utils, man-db, imagemagick, cmake, dpkg, lintian, appstream" \
     desktop-file-validate man convert identify cpack dpkg-deb lintian appstreamcli
 DEST="$WORK/dest"

@@ -8,9 +8,7 @@
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/checks.sh"
 . "$HERE/driver_x.sh"
-e2e_start 3 "<velkaro binary> <velkaro-capture binary> <work folder>" "$@"
-BIN=$(realpath "$1")
-CAPTURE=$(realpath "$2")
+e2e_paths "<velkaro binary> <velkaro-capture binary> <work folder>" BIN CAPTURE -- "$@"
 need_tools "xvfb, xdotool, imagemagick, x11-utils, python3" Xvfb xdotool import xdpyinfo python3
 
 # Cards moved a few hundred frames in: the screen is the capture's frame of

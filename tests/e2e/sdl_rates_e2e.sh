@@ -7,14 +7,9 @@
 #   sdl_rates_e2e.sh <velkaro binary> <xmotion binary> <work folder>
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/checks.sh"
-e2e_start 3 "<velkaro binary> <xmotion binary> <work folder>" "$@"
-BIN=$(realpath "$1")
-XMOTION=$(realpath "$2")
+. "$HERE/driver_x.sh"
+e2e_paths "<velkaro binary> <xmotion binary> <work folder>" BIN XMOTION -- "$@"
 need_tools "xvfb, xdotool, x11-utils" Xvfb xdotool xdpyinfo
-
-XVFB_PID=
-APP_PID=
-session_pids APP_PID XVFB_PID
 
 # Each run from the same place, with room for 400 steps to the right.
 hand_start() {
@@ -27,15 +22,9 @@ hand_stop() {
 }
 
 for size in 1920x1080 800x600; do
-    display=
-    if ! xvfb_start "$size" XVFB_PID display "$WORK/xvfb-$size.log"; then
-        fail "could not start Xvfb at $size"
-        continue
-    fi
-    export DISPLAY=$display
+    x_start "$size" || continue
     hand_rates "$size" 200 50000 60 "$XMOTION"
-    session_end
-    unset DISPLAY
+    x_stop
 done
 
 finish

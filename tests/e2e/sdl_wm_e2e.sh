@@ -10,8 +10,7 @@
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/checks.sh"
 . "$HERE/driver_x.sh"
-e2e_start 2 "<velkaro binary> <work folder>" "$@"
-BIN=$(realpath "$1")
+e2e_paths "<velkaro binary> <work folder>" BIN -- "$@"
 need_tools "xvfb, openbox, wmctrl, x11-utils, xdotool, imagemagick, python3" \
     Xvfb openbox wmctrl xmessage xwininfo xdotool import xdpyinfo python3
 

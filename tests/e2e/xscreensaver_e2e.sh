@@ -8,8 +8,7 @@
 #   xscreensaver_e2e.sh <build folder> <work folder>
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/checks.sh"
-e2e_start 2 "<build folder> <work folder>" "$@"
-BUILD=$(realpath "$1")
+e2e_paths "<build folder> <work folder>" BUILD -- "$@"
 CHECK="$HERE/sdl_shotcheck.py"
 TEST_USER=velkaro-e2e
 need_tools "xvfb, xscreensaver, xdotool, x11-utils, imagemagick, python3, util-linux" \
