@@ -26,6 +26,8 @@
 #   wait_app <seconds>    waits for the program in APP_PID to end; APP_RC is its
 #                         status (124: still running, then ended); empties APP_PID
 #   running <pid>         the process runs (not ended, not a zombie)
+#   ended <pid>           the opposite
+#   poll <seconds> <command...>   until the command succeeds, or fails
 #   alive                 the program in APP_PID still runs
 #   expect_end <status> <seconds> <what>   one check: it ends so, that soon
 #   hand_rates ...        pointer streams and slow steps at hand rates (below)
@@ -192,7 +194,20 @@ running() { # <pid>
     case ${stat%% *} in Z | X | x) return 1 ;; esac
 }
 
+ended() { ! running "$1"; }
+
 alive() { [ -n "$APP_PID" ] && running "$APP_PID"; }
+
+# Runs the command every tenth of a second until it succeeds, for up to
+# <seconds>; fails when it never did.
+poll() { # <seconds> <command...>
+    local i
+    for i in $(seq $(($1 * 10))); do
+        "${@:2}" && return 0
+        sleep 0.1
+    done
+    return 1
+}
 
 # One check: the program in APP_PID ends within <seconds> with <status>.
 expect_end() { # <status> <seconds> <what>

@@ -22,7 +22,7 @@
 #                          held against CAPTURE's frame of the panel's total
 #   share_beside_busy <pid> <seconds>   the process's CPU time divided by
 #                          a busy loop's over the same seconds (SHARE_RATIO)
-#   box_windows            SDL's fatal message boxes on the screen
+#   box_windows, box_up    SDL's fatal message boxes on the screen; any
 XVFB_PID= WM_PID= APP_PID=
 session_pids APP_PID WM_PID XVFB_PID
 
@@ -164,3 +164,4 @@ box_windows() {
         xwininfo -id "$w" 2>/dev/null | grep -q IsViewable && echo "$w"
     done
 }
+box_up() { [ -n "$(box_windows)" ]; }

@@ -169,8 +169,7 @@ if x_start 800x600; then
         (cd "$WORK/run" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 VELKARO_FAULT=CreateSurface "$BIN" \
             >"$WORK/box$sig.out" 2>"$WORK/box$sig.err") &
         APP_PID=$!
-        for i in $(seq 50); do [ -n "$(box_windows)" ] && break; sleep 0.1; done
-        if [ -n "$(box_windows)" ]; then
+        if poll 5 box_up; then
             kill -"$sig" "$APP_PID"
             wait_app 1
             sleep 0.2

@@ -8,18 +8,24 @@
 #   xscreensaver_e2e.sh <build folder> <work folder>
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/checks.sh"
+. "$HERE/driver_x.sh"
+SHARED=
+remove_shared() {
+    if [ -n "$SHARED" ]; then
+        # The daemon's settings stay beside its log.
+        cp "$SHARED/home/.xscreensaver" "$WORK/xscreensaver.conf" 2>/dev/null
+        rm -rf "$SHARED"
+    fi
+    SHARED=
+}
+# After the session's processes have ended.
+trap remove_shared EXIT
 e2e_paths "<build folder> <work folder>" BUILD -- "$@"
-CHECK="$HERE/sdl_shotcheck.py"
 TEST_USER=velkaro-e2e
 need_tools "xvfb, xscreensaver, xdotool, x11-utils, imagemagick, python3, util-linux" \
     Xvfb xscreensaver xscreensaver-command xdotool xwininfo xdpyinfo import python3 setpriv
 
-SHARED=
-XVFB_PID=
-DAEMON_PID=
-HOST_PID=
-APP_PID=
-HACK_PIDS=
+DAEMON_PID= HOST_PID= HACK_PIDS=
 # The daemon's helpers and hack are its children and theirs, ended first.
 end_daemon_children() {
     local pid children=""
@@ -30,17 +36,8 @@ end_daemon_children() {
     for pid in $children $HACK_PIDS; do kill "$pid" 2>/dev/null; done
     HACK_PIDS=
 }
-remove_shared() {
-    if [ -n "$SHARED" ]; then
-        # The daemon's settings stay beside its log.
-        cp "$SHARED/home/.xscreensaver" "$WORK/xscreensaver.conf" 2>/dev/null
-        rm -rf "$SHARED"
-    fi
-    SHARED=
-}
 on_session_end end_daemon_children
-session_pids APP_PID HOST_PID DAEMON_PID XVFB_PID
-trap 'session_end; remove_shared' EXIT
+session_pids HOST_PID DAEMON_PID
 
 # What the test user reads and writes lives where any user may go, whatever
 # folder the build is in (CI's may be under /root).
@@ -78,18 +75,6 @@ fi
 export DISPLAY=$display
 xdotool mousemove 100 100
 
-. "$HERE/shot.sh"
-
-# Waits up to $2 seconds for process $1 to end.
-gone_within() {
-    local i
-    for i in $(seq $(($2 * 10))); do
-        kill -0 "$1" 2>/dev/null || return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 # Top-level windows of the display, one id a line.
 top_windows() { xwininfo -root -children | awk '/^ +0x/ {print $1}' | sort; }
 
@@ -112,21 +97,17 @@ echo "not the program's" >"$SHARED/home/debug.log"
 chmod a+r "$SHARED/home/debug.log"
 (cd "$SHARED/home" && as_user xscreensaver -no-splash -verbose >"$WORK/daemon.out" 2>"$WORK/daemon.err") &
 DAEMON_PID=$!
-for i in $(seq 50); do
-    ( as_user xscreensaver-command -version ) >/dev/null 2>&1 && break
-    sleep 0.2
-done
+daemon_answers() { ( as_user xscreensaver-command -version ) >/dev/null 2>&1; }
+poll 10 daemon_answers
 ( as_user xscreensaver-command -activate ) >"$WORK/activate.txt" 2>&1
-hack_pid=
-for i in $(seq 100); do
+hack_forked() {
     hack_pid=$(sed -n "s|.*forked \"$HACK --root\" in pid \([0-9]*\).*|\1|p" "$WORK/daemon.err" | tail -n1)
-    [ -n "$hack_pid" ] && break
-    sleep 0.1
-done
-if [ -n "$hack_pid" ]; then
+    [ -n "$hack_pid" ]
+}
+if poll 10 hack_forked; then
     HACK_PIDS=$hack_pid
     sleep 1.5  # frames under way
-    kill -0 "$hack_pid" 2>/dev/null && pass "xscreensaver -activate runs the installed hack" ||
+    running "$hack_pid" && pass "xscreensaver -activate runs the installed hack" ||
         fail "the hack ended at once (daemon log: $WORK/daemon.err)"
     shot daemon start && pass "Velkaro fills the screen: black, three cards with their captions" ||
         fail "screen under the daemon (see $WORK/daemon.ppm)"
@@ -135,7 +116,7 @@ if [ -n "$hack_pid" ]; then
         fail "the hack opened a window of its own"
     hack_cwd=$(readlink "/proc/$hack_pid/cwd")
     ( as_user xscreensaver-command -deactivate ) >"$WORK/deactivate.txt" 2>&1
-    gone_within "$hack_pid" 3 && pass "after -deactivate the hack is gone within 3 s" ||
+    poll 3 ended "$hack_pid" && pass "after -deactivate the hack is gone within 3 s" ||
         fail "the hack still runs 3 s after -deactivate"
     [ "$hack_cwd" = "$SHARED/home" ] && [ "$(cat "$SHARED/home/debug.log" 2>/dev/null)" = "not the program's" ] &&
         pass "debug.log in the hack's working folder, the home folder, left alone" ||
@@ -143,9 +124,7 @@ if [ -n "$hack_pid" ]; then
 else
     fail "the daemon started no hack: $(grep -i -E 'error|refus|fail' "$WORK/daemon.err" | head -5)"
 fi
-kill "$DAEMON_PID" 2>/dev/null
-gone_within "$DAEMON_PID" 5
-wait "$DAEMON_PID" 2>/dev/null
+stop_pid "$DAEMON_PID"
 DAEMON_PID=
 
 # Starts the installed program with XSCREENSAVER_WINDOW=$2 and, if given,
@@ -168,7 +147,7 @@ start_app() {
 # running after 1 s).
 stop_app() {
     kill -TERM "$APP_PID" 2>/dev/null
-    if gone_within "$APP_PID" 1; then
+    if poll 1 ended "$APP_PID"; then
         wait "$APP_PID"
         APP_RC=$?
     else
@@ -185,12 +164,11 @@ stop_app() {
 start_host() {
     python3 "$HERE/host_window.py" 200 150 400 300 560 360 >"$WORK/$1.txt" 2>&1 &
     HOST_PID=$!
-    for i in $(seq 100); do  # Python may be slow to start on a busy machine
-        [ -s "$WORK/$1.txt" ] && break
-        sleep 0.1
-    done
+    poll 10 test -s "$WORK/$1.txt"  # Python may be slow to start on a busy machine
     host=$(head -n1 "$WORK/$1.txt" | grep '^0x')
 }
+
+host_gone() { ! xwininfo -id "$host" >/dev/null 2>&1; }
 
 stop_host() {
     kill "$HOST_PID" 2>/dev/null
@@ -235,7 +213,7 @@ for presenter in surface texture dri; do
     sleep 0.3
     xdotool mousemove 500 400
     sleep 0.5
-    kill -0 "$APP_PID" 2>/dev/null && pass "$presenter: mouse moves over the host window leave it running" ||
+    alive && pass "$presenter: mouse moves over the host window leave it running" ||
         fail "$presenter: a mouse move over the host window ended it"
     # Shown again, the window holds its background until the picture is sent whole.
     xdotool windowunmap "$host"
@@ -280,14 +258,14 @@ for run in surface:drawing texture:drawing surface:stopped texture:stopped; do
     start_hosted_app "$name" "$presenter" || continue
     presenter="$presenter, $while"
     sleep 2  # frames under way
-    if kill -0 "$APP_PID" 2>/dev/null; then
+    if alive; then
         [ "$while" = stopped ] && kill -STOP "$APP_PID"
         kill -USR1 "$HOST_PID"  # XDestroyWindow, the connection staying
         if [ "$while" = stopped ]; then
-            for i in $(seq 50); do xwininfo -id "$host" >/dev/null 2>&1 || break; sleep 0.1; done
+            poll 5 host_gone
             kill -CONT "$APP_PID"
         fi
-        if gone_within "$APP_PID" 1; then
+        if poll 1 ended "$APP_PID"; then
             wait "$APP_PID"
             rc=$?
             APP_PID=
@@ -309,17 +287,9 @@ done
 
 # --- the fatal message up: the daemon's SIGTERM ends it, box and all ------------
 # SDL shows the box from a child process and waits for it, pumping nothing;
-# a box left behind would stay over whatever comes next. The box is SDL's
-# window named Velkaro without a class.
-box_windows() {
-    local w
-    for w in $(xwininfo -root -tree 2>/dev/null | awk '/"Velkaro": \(\)/ {print $1}'); do
-        xwininfo -id "$w" 2>/dev/null | grep -q IsViewable && echo "$w"
-    done
-}
+# a box left behind would stay over whatever comes next.
 if FAULT=CreateSurface start_hosted_app box surface; then
-    for i in $(seq 50); do [ -n "$(box_windows)" ] && break; sleep 0.1; done
-    if [ -n "$(box_windows)" ]; then
+    if poll 5 box_up; then
         stop_app
         sleep 0.2
         [ "$APP_RC" = 1 ] && [ -z "$(box_windows)" ] &&
@@ -336,12 +306,7 @@ fi
 for value in garbage 0x7fffffff; do
     xdotool mousemove 100 100
     start_app "value-$value" "$value"
-    for i in $(seq 100); do
-        xdotool search --onlyvisible --name '^Velkaro$' >/dev/null 2>&1 && break
-        kill -0 "$APP_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    sleep 1
+    wait_shown xdotool search --onlyvisible --name '^Velkaro$'
     if shot "value-$value" start; then
         pass "XSCREENSAVER_WINDOW=$value: full screen as usual"
     else
