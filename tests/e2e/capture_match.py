@@ -3,6 +3,7 @@
 frame of the same total.
 
   capture_match.py SHOT FRAME STYLE [GEOMETRY]
+  capture_match.py --among PATTERN:COUNT SHOT STYLE GEOMETRY
 
 FRAME is the capture tool's picture after the flip whose total the shot's
 panel shows, in style STYLE; SHOT is the screen, which shows it scaled into
@@ -15,12 +16,16 @@ each is left out; everywhere else, the frame rate and total apart, the two
 must agree exactly: a trail left behind a card, a card where the capture has
 none, a bar that is not black all fail. Each card box must hold some of the
 shot's card pixels. Prints what it found; exits 1 when they differ.
+
+With --among, where no panel tells the total (style 0, or a window that
+takes no keys), the frame is the one of the first COUNT (PATTERN, with %d
+the frame number) whose captions lie where the shot's do.
 """
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from screen_oracle import Image, background, geometry, panel_rows  # noqa: E402
+from screen_oracle import YELLOW, Image, background, geometry, panel_rows  # noqa: E402
 
 CELL = 8
 # A card's turn can be narrower than its slot by up to its whole width (64)
@@ -127,13 +132,50 @@ def compare(shot, frame, style, rect):
     return True, "same picture as the capture's frame outside %d card boxes" % len(cards)
 
 
+def yellow(picture):
+    """Where the captions' yellow is, as a set of (x, y)."""
+    found, colour = set(), bytes(YELLOW)
+    i = picture.pixels.find(colour)
+    while i != -1:
+        if i % 3 == 0:
+            found.add((i // 3 % picture.width, i // 3 // picture.width))
+        i = picture.pixels.find(colour, i + 1)
+    return found
+
+
+def caption_frame(shot, paths, rect):
+    """The index of the frame (of the pictures in paths) whose captions lie
+    where the shot's do, the shot read back through rect as the scaler
+    places the picture. The captions do not turn with the cards, so they
+    tell the frames apart."""
+    x0, y0, rw, rh = rect
+    first = Image.read(paths[0])
+    w, h = first.width, first.height
+    seen = {((2 * (x - x0) + 1) * w // (2 * rw), (2 * (y - y0) + 1) * h // (2 * rh))
+            for x, y in yellow(shot) if x0 <= x < x0 + rw and y0 <= y < y0 + rh}
+    scores = []
+    for path in paths:
+        found = yellow(Image.read(path))
+        scores.append(len(seen & found) - len(seen - found))
+    return max(range(len(paths)), key=scores.__getitem__)
+
+
 def main(argv):
-    if len(argv) not in (4, 5):
+    among = len(argv) == 6 and argv[1] == "--among"
+    if len(argv) not in (4, 5) and not among:
         print(__doc__, file=sys.stderr)
         return 2
-    shot, frame = Image.read(argv[1]), Image.read(argv[2])
-    rect = geometry(argv[4]) if len(argv) == 5 else (0, 0, shot.width, shot.height)
-    ok, text = compare(shot, frame, int(argv[3]), rect)
+    if among:
+        shot, style, rect = Image.read(argv[3]), int(argv[4]), geometry(argv[5])
+        pattern, count = argv[2].rsplit(":", 1)
+        paths = [pattern % i for i in range(1, int(count) + 1)]
+        best = caption_frame(shot, paths, rect)
+        frame = Image.read(paths[best])
+        print("frame %d:" % (best + 1), end=" ")
+    else:
+        shot, frame, style = Image.read(argv[1]), Image.read(argv[2]), int(argv[3])
+        rect = geometry(argv[4]) if len(argv) == 5 else (0, 0, shot.width, shot.height)
+    ok, text = compare(shot, frame, style, rect)
     print(text)
     return 0 if ok else 1
 

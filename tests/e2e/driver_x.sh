@@ -14,12 +14,16 @@
 #   grab <name>            the screen as WORK/<name>.ppm
 #   shot <name> <sdl_shotcheck.py arguments...>   the screen checked, taken
 #                          again a little later while cards overlap
-#   picture_geometry <W> <H> <screen W> <screen H>   where the picture of
-#                          W x H lies on the screen, as WxH+X+Y
+#   picture_geometry <W> <H> <screen W> <screen H> [<X> <Y>]   where the
+#                          picture of W x H lies on a screen (or a window at
+#                          X, Y), as WxH+X+Y
 #   panel_of <shot> <W> <H> [geometry]  "rate total width height" that
 #                          the panel shows
 #   matches_capture <name> <style> <capture key...>   a screenshot
 #                          held against CAPTURE's frame of the panel's total
+#   matches_capture_among <name> <style> <geometry> <count>   the same where
+#                          no panel tells the total: the capture's frame whose
+#                          captions lie where the screen's do
 #   share_beside_busy <pid> <seconds>   the process's CPU time divided by
 #                          a busy loop's over the same seconds (SHARE_RATIO)
 #   box_windows, box_up    SDL's fatal message boxes on the screen; any
@@ -88,9 +92,10 @@ shot() { # <name> <checker arguments...>
     return 1
 }
 
-picture_geometry() { # <W> <H> <screen W> <screen H>
+picture_geometry() { # <W> <H> <screen W> <screen H> [<screen X> <screen Y>]
     python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); from screen_oracle import picture_rect
-x, y, w, h = picture_rect(*(int(v) for v in sys.argv[2:6])); print("%dx%d+%d+%d" % (w, h, x, y))' "$E2E_LIB_DIR" "$@"
+x, y, w, h = picture_rect(*(int(v) for v in sys.argv[2:6])); at = [int(v) for v in sys.argv[6:8]] or [0, 0]
+print("%dx%d+%d+%d" % (w, h, x + at[0], y + at[1]))' "$E2E_LIB_DIR" "$@"
 }
 
 # Prints "rate total width height"; nothing when the panel is not readable.
@@ -124,6 +129,19 @@ matches_capture() { # <name> <style> <capture key...>
         sleep 0.3
     done
     return 1
+}
+
+# The capture's first <count> frames, no key pressed, as PPM pictures (the
+# oracle reads them faster than PNG).
+matches_capture_among() { # <name> <style> <geometry> <count>
+    local frames="$WORK/$1-frames"
+    grab "$1" || return 1
+    rm -rf "$frames"
+    mkdir -p "$frames"
+    "$CAPTURE" --frames "1-$4" --png "$frames/%d.png" >/dev/null 2>&1 &&
+        mogrify -format ppm "$frames"/*.png || return 1
+    rm -f "$frames"/*.png
+    python3 "$E2E_LIB_DIR/capture_match.py" --among "$frames/%d.ppm:$4" "$WORK/$1.ppm" "$2" "$3" >"$WORK/$1.txt"
 }
 
 # CPU time of a process so far, in clock ticks (user and system).

@@ -22,6 +22,7 @@ remove_shared() {
 trap remove_shared EXIT
 e2e_paths "<build folder> <work folder>" BUILD -- "$@"
 TEST_USER=velkaro-e2e
+CAPTURE="$BUILD/velkaro-capture"
 need_tools "xvfb, xscreensaver, xdotool, x11-utils, imagemagick, python3, util-linux" \
     Xvfb xscreensaver xscreensaver-command xdotool xwininfo xdpyinfo import python3 setpriv
 
@@ -236,12 +237,28 @@ stop_host
 for presenter in surface texture; do
     name="resized-$presenter"
     start_hosted_app "$name" "$presenter" || continue
+    started=$(date +%s)
     sleep 2
     kill -USR2 "$HOST_PID"
     sleep 1
     shot "$name" hosted 200 150 560 360 &&
         pass "$presenter: the host window grown to 560x360: the whole picture in it, scaled anew" ||
         fail "$presenter: picture after the host window grew (see $WORK/$name.ppm, $(head -c 200 "$WORK/$name.err"))"
+    # Placed by both sides of the window, not its width alone: the capture's
+    # frame where the 4:3 picture lies between bars in the 560x360 window.
+    if [ -x "$CAPTURE" ]; then
+        frames=$(($(date +%s) - started))
+        if matches_capture_among "$name-placed" 0 "$(picture_geometry 800 600 560 360 200 150)" \
+            $((frames * 75 + 120)); then
+            pass "$presenter: in 560x360 the picture lies where 4:3 fits, as the capture's $(cut -d: -f1 \
+                "$WORK/$name-placed.txt")"
+        else
+            fail "$presenter: in 560x360 not the capture's picture where 4:3 fits: $(cat "$WORK/$name-placed.txt" \
+                2>/dev/null) (see $WORK/$name-placed.ppm)"
+        fi
+    else
+        skip "$presenter: no velkaro-capture in the build folder: the picture's place is not compared"
+    fi
     stop_app
     [ "$APP_RC" = 0 ] || fail "$presenter: resized host: exit code $APP_RC"
     stop_host
