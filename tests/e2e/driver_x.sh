@@ -111,13 +111,13 @@ panel_of() { # <shot> <W> <H> [geometry]
 # screenshot can tell. Sets SHOT_TOTAL and
 # SHOT_RATE from the last shot read.
 matches_capture() { # <name> <style> <capture key...>
-    local name=$1 style=$2 w=800 h=600 size where keys=() reading try
+    local name=$1 style=$2 w=800 h=600 size where keys=() reading
     shift 2
     for k; do keys+=(--key "f1:$k"); done
     size=$(xdpyinfo | awk '/dimensions:/ { print $2 }')
     where=$(picture_geometry "$w" "$h" "${size%x*}" "${size#*x}")
     SHOT_TOTAL= SHOT_RATE=
-    for try in 1 2 3 4; do
+    for _ in 1 2 3 4; do
         grab "$name" || continue
         reading=$(panel_of "$WORK/$name.ppm" "$w" "$h" "$where")
         [ -n "$reading" ] || { sleep 0.3; continue; }

@@ -13,7 +13,9 @@ need_tools "xvfb, xdotool, imagemagick, x11-utils, python3" Xvfb xdotool import 
 
 # Cards moved a few hundred frames in: the screen is the capture's frame of
 # the total the panel shows, and the panel counts at the display's pace (the
-# program paces itself to 60 Hz; 45 or less is a fraction of it).
+# program paces itself to 60 Hz; 45 or less is a fraction of it, unless the
+# machine leaves it too little CPU: then it runs about as much as a busy
+# loop beside it).
 motion_checks() { # <name> <label> <style> <capture key...>
     local name=$1 label=$2
     shift 2
@@ -25,8 +27,15 @@ motion_checks() { # <name> <label> <style> <capture key...>
     fi
     if [ -n "$SHOT_RATE" ] && [ "$SHOT_RATE" -gt 45 ] && [ "$SHOT_RATE" -le 75 ]; then
         pass "$label: the panel counts $SHOT_RATE frames a second"
-    else
+    elif [ -z "$SHOT_RATE" ] || [ "$SHOT_RATE" -gt 75 ] || ! share_beside_busy "$APP_PID" 2; then
         fail "$label: the panel counts ${SHOT_RATE:-(unread)} frames a second, not about 60"
+    elif awk -v r="$SHARE_RATIO" 'BEGIN { exit !(r < 0.5) }'; then
+        # Slow while it sleeps most of the time: the pacing waits too long.
+        fail "$label: the panel counts $SHOT_RATE frames a second, not about 60, with $SHARE_RATIO of a busy" \
+            "loop's CPU time"
+    else
+        skip "$label: $SHOT_RATE frames a second, short of CPU on this machine ($SHARE_RATIO of a busy loop's" \
+            "CPU time)"
     fi
 }
 
