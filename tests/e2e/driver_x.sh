@@ -106,12 +106,11 @@ panel_of() { # <shot> <W> <H> [geometry]
 
 # Takes screenshots until one's panel is readable and the picture matches
 # the capture of its total (four tries: a grab can catch a frame half sent);
-# the capture presses its keys at its first frame. In the mode the program
-# starts in only: a mode key scatters the cards anew, at a frame no
-# screenshot can tell. Sets SHOT_TOTAL and
-# SHOT_RATE from the last shot read.
+# the capture presses its keys at its first frame. Only in the mode the
+# program starts in: a mode key scatters the cards anew, at a frame no
+# screenshot can tell. Sets SHOT_RATE and SHOT_TOTAL from the last reading.
 matches_capture() { # <name> <style> <capture key...>
-    local name=$1 style=$2 w=800 h=600 size where keys=() reading
+    local name=$1 style=$2 w=800 h=600 size where keys=() reading k
     shift 2
     for k; do keys+=(--key "f1:$k"); done
     size=$(xdpyinfo | awk '/dimensions:/ { print $2 }')
