@@ -2,7 +2,7 @@
 // No SDL here, so the unit tests link it without a display.
 #pragma once
 
-namespace sdlpresent {
+namespace presenterkind {
 
 enum class PresenterKind { Automatic, Texture, Surface, Wayland };
 
@@ -57,4 +57,4 @@ const char* PresenterName(PresenterKind kind);
 // follows when the first cannot be made. False when neither can.
 bool ChoosePresenter(PresenterKind asked, PresenterSteps& steps);
 
-}  // namespace sdlpresent
+}  // namespace presenterkind
