@@ -1,34 +1,34 @@
-#include "other_outputs.h"
+#include "sdl_black_outputs.h"
 
 #include <vector>
 
 #include "../portable/input.h"
 #include "presenter.h"
 
-namespace otheroutputs {
+namespace sdlblackoutputs {
 
 namespace {
 
-struct Blank {
+struct BlackOutput {
     SDL_Window* window;
 };
 
-std::vector<Blank> Blanks;
+std::vector<BlackOutput> Outputs;
 scaler::Rect Desktop;  // every display together
 bool HasFocus;
 
-Blank* Find(Uint32 windowId) {
-    for (Blank& c : Blanks)
-        if (SDL_GetWindowID(c.window) == windowId) return &c;
+BlackOutput* Find(Uint32 windowId) {
+    for (BlackOutput& o : Outputs)
+        if (SDL_GetWindowID(o.window) == windowId) return &o;
     return nullptr;
 }
 
 }  // namespace
 
-void Cover(SDL_Window* window, sdlvideo::WindowSystem system) {
+void Open(SDL_Window* window, windowsystem::WindowSystem system) {
     // Only a Wayland window can be painted black here; elsewhere a window
-    // made to find that out would flash on the other monitors.
-    if (system != sdlvideo::WindowSystem::Wayland) return;
+    // made to find that out would flash on the outputs it is meant to blacken.
+    if (system != windowsystem::WindowSystem::Wayland) return;
     int own = SDL_GetWindowDisplayIndex(window);
     int displays = SDL_GetNumVideoDisplays();
     SDL_Rect all{0, 0, 0, 0};
@@ -45,11 +45,11 @@ void Cover(SDL_Window* window, sdlvideo::WindowSystem system) {
             SDL_CreateWindow("Velkaro", SDL_WINDOWPOS_UNDEFINED_DISPLAY(i), SDL_WINDOWPOS_UNDEFINED_DISPLAY(i),
                              bounds.w, bounds.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
         if (!black) continue;
-        if (!sdlpresent::PaintBlack(black)) {
+        if (!presenter::PaintBlack(black)) {
             SDL_DestroyWindow(black);
             continue;
         }
-        Blanks.push_back({black});
+        Outputs.push_back({black});
     }
 }
 
@@ -61,17 +61,17 @@ bool Handle(const SDL_Event& event) {
         id = event.motion.windowID;
     else
         return false;
-    Blank* cover = Find(id);
-    if (!cover) return false;
+    BlackOutput* output = Find(id);
+    if (!output) return false;
     if (event.type == SDL_MOUSEMOTION) {
         int wx = 0, wy = 0;
-        SDL_GetWindowPosition(cover->window, &wx, &wy);
+        SDL_GetWindowPosition(output->window, &wx, &wy);
         in_BlackOutputMotion(wx + event.motion.x, wy + event.motion.y, Desktop);
         return true;
     }
     switch (event.window.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_EXPOSED: sdlpresent::PaintBlack(cover->window); break;
+    case SDL_WINDOWEVENT_EXPOSED: presenter::PaintBlack(output->window); break;
     case SDL_WINDOWEVENT_FOCUS_GAINED: HasFocus = true; break;
     case SDL_WINDOWEVENT_FOCUS_LOST: HasFocus = false; break;
     default: break;
@@ -82,12 +82,12 @@ bool Handle(const SDL_Event& event) {
 bool Focused() { return HasFocus; }
 
 void Drop() {
-    for (Blank& c : Blanks) {
-        sdlpresent::ForgetBlack(c.window);
-        SDL_DestroyWindow(c.window);
+    for (BlackOutput& o : Outputs) {
+        presenter::ForgetBlack(o.window);
+        SDL_DestroyWindow(o.window);
     }
-    Blanks.clear();
+    Outputs.clear();
     HasFocus = false;
 }
 
-}  // namespace otheroutputs
+}  // namespace sdlblackoutputs
