@@ -45,6 +45,7 @@ struct SdlBackend {
     bool screenCurrent = true;   // the window shows everything presented
     bool hostEndSeen = false;    // the host's window went, and the program was told
     bool mainFocused = false;    // the program's own window has the focus
+    sdlblackoutputs::BlackOutputs blackOutputs;
 
     pacing::State pacing;
     pumprule::State pump;  // when SDL's own pump must run
@@ -85,7 +86,7 @@ bool StartVideo() {
     Sdl.host = hostwindow::Adopt(Sdl.system);
     // The program never says when it is done with the display for good.
     std::atexit([] {
-        sdlblackoutputs::Drop();
+        sdlblackoutputs::Drop(Sdl.blackOutputs);
         delete Sdl.presenter;
         if (Sdl.window && Sdl.window != Sdl.host) SDL_DestroyWindow(Sdl.window);
         Sdl.presenter = nullptr;
@@ -185,7 +186,7 @@ void bk_PumpEvents() {
         if (event.type == SDL_WINDOWEVENT &&
             (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST))
             focusSeen = true;
-        if (sdlblackoutputs::Handle(event)) continue;
+        if (sdlblackoutputs::Handle(Sdl.blackOutputs, event)) continue;
         switch (event.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -220,7 +221,7 @@ void bk_PumpEvents() {
         }
     }
     // Focus moving between our own windows is no change for the program.
-    if (focusSeen) in_Focus(Sdl.mainFocused || sdlblackoutputs::Focused());
+    if (focusSeen) in_Focus(Sdl.mainFocused || Sdl.blackOutputs.focused);
     // SIGTERM, SIGINT and SIGHUP end it as the desktop's close does, and so
     // does the host's window going away: there is nothing left to draw in.
     bool hostEnds = !Sdl.hostEndSeen && hostwindow::Gone();
@@ -292,7 +293,7 @@ bool bk_OpenDisplay() {
             Sdl.window = nullptr;
             return false;
         }
-        if (Sdl.window != Sdl.host) sdlblackoutputs::Open(Sdl.window, Sdl.system);
+        if (Sdl.window != Sdl.host) sdlblackoutputs::Open(Sdl.blackOutputs, Sdl.window, Sdl.system);
         SDL_ShowCursor(Sdl.wantCursor ? SDL_ENABLE : SDL_DISABLE);
         if (Sdl.wantVisible) bk_ShowWindow(true);
     }

@@ -1,7 +1,5 @@
 #include "sdl_black_outputs.h"
 
-#include <vector>
-
 #include "../portable/input.h"
 #include "presenter.h"
 
@@ -9,23 +7,15 @@ namespace sdlblackoutputs {
 
 namespace {
 
-struct BlackOutput {
-    SDL_Window* window;
-};
-
-std::vector<BlackOutput> Outputs;
-scaler::Rect Desktop;  // every display together
-bool HasFocus;
-
-BlackOutput* Find(Uint32 windowId) {
-    for (BlackOutput& o : Outputs)
-        if (SDL_GetWindowID(o.window) == windowId) return &o;
+SDL_Window* Find(BlackOutputs& outputs, Uint32 windowId) {
+    for (SDL_Window* w : outputs.windows)
+        if (SDL_GetWindowID(w) == windowId) return w;
     return nullptr;
 }
 
 }  // namespace
 
-void Open(SDL_Window* window, windowsystem::WindowSystem system) {
+void Open(BlackOutputs& outputs, SDL_Window* window, windowsystem::WindowSystem system) {
     // Only a Wayland window can be painted black here; elsewhere a window
     // made to find that out would flash on the outputs it is meant to blacken.
     if (system != windowsystem::WindowSystem::Wayland) return;
@@ -36,7 +26,7 @@ void Open(SDL_Window* window, windowsystem::WindowSystem system) {
         SDL_Rect bounds;
         if (SDL_GetDisplayBounds(i, &bounds) == 0) SDL_UnionRect(&all, &bounds, &all);
     }
-    Desktop = {all.x, all.y, all.w, all.h};
+    outputs.desktop = {all.x, all.y, all.w, all.h};
     for (int i = 0; i < displays; ++i) {
         if (i == own) continue;
         SDL_Rect bounds;
@@ -49,11 +39,11 @@ void Open(SDL_Window* window, windowsystem::WindowSystem system) {
             SDL_DestroyWindow(black);
             continue;
         }
-        Outputs.push_back({black});
+        outputs.windows.push_back(black);
     }
 }
 
-bool Handle(const SDL_Event& event) {
+bool Handle(BlackOutputs& outputs, const SDL_Event& event) {
     Uint32 id = 0;
     if (event.type == SDL_WINDOWEVENT)
         id = event.window.windowID;
@@ -61,33 +51,30 @@ bool Handle(const SDL_Event& event) {
         id = event.motion.windowID;
     else
         return false;
-    BlackOutput* output = Find(id);
+    SDL_Window* output = Find(outputs, id);
     if (!output) return false;
     if (event.type == SDL_MOUSEMOTION) {
         int wx = 0, wy = 0;
-        SDL_GetWindowPosition(output->window, &wx, &wy);
-        in_BlackOutputMotion(wx + event.motion.x, wy + event.motion.y, Desktop);
+        SDL_GetWindowPosition(output, &wx, &wy);
+        in_BlackOutputMotion(wx + event.motion.x, wy + event.motion.y, outputs.desktop);
         return true;
     }
     switch (event.window.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_EXPOSED: presenter::PaintBlack(output->window); break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: HasFocus = true; break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: HasFocus = false; break;
+    case SDL_WINDOWEVENT_EXPOSED: presenter::PaintBlack(output); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: outputs.focused = true; break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: outputs.focused = false; break;
     default: break;
     }
     return true;
 }
 
-bool Focused() { return HasFocus; }
-
-void Drop() {
-    for (BlackOutput& o : Outputs) {
-        presenter::ForgetBlack(o.window);
-        SDL_DestroyWindow(o.window);
+void Drop(BlackOutputs& outputs) {
+    for (SDL_Window* w : outputs.windows) {
+        presenter::ForgetBlack(w);
+        SDL_DestroyWindow(w);
     }
-    Outputs.clear();
-    HasFocus = false;
+    outputs = {};
 }
 
 }  // namespace sdlblackoutputs
