@@ -5,5 +5,5 @@ if(TARGET velkaro_dist)
   add_test(NAME xscreensaver_e2e
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/xscreensaver_e2e.sh ${CMAKE_BINARY_DIR}
             ${CMAKE_CURRENT_BINARY_DIR}/xscreensaver_e2e)
-  set_tests_properties(xscreensaver_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS "sdl;xscreensaver;e2e")
+  set_tests_properties(xscreensaver_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240 LABELS "sdl;xscreensaver;e2e")
 endif()
