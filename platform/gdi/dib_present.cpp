@@ -21,13 +21,6 @@ void FreeScaled() {
     Gdi.scaled = NULL;
 }
 
-// The layer's picture; DibPicture checks its size.
-DamagePicture Shown() {
-    DamagePicture picture{nullptr, 0, 0, 0};
-    picture.pixels = win_ShownPicture(&picture.pitch, &picture.width, &picture.height);
-    return picture;
-}
-
 void Blit(HDC dc, const scaler::Rect& s) {
     if (s.w <= 0 || s.h <= 0 || !Gdi.scaledDC) return;
     const scaler::Rect& p = Gdi.picture.Placement();
@@ -85,7 +78,7 @@ void Relayout() {
     if (!Gdi.scaled) return;
     Gdi.scaledDC = CreateCompatibleDC(Gdi.mainDC);
     Gdi.scaledOld = SelectObject(Gdi.scaledDC, Gdi.scaled);
-    Gdi.picture.AttachBits(static_cast<uint8_t*>(bits), Shown());
+    Gdi.picture.AttachBits(static_cast<uint8_t*>(bits), win_ShownPicture());
 }
 
 }  // namespace gdibackend

@@ -229,12 +229,7 @@ HRESULT WINAPI DirectDrawCreate(GUID* device, LPDIRECTDRAW* object, IUnknown* ou
     return DirectDrawCreateChecked(object);
 }
 
-const uint8_t* win_ShownPicture(int* pitch, int* width, int* height) {
-    *pitch = Shown ? Shown->pitch : 0;
-    *width = Shown ? Shown->width : 0;
-    *height = Shown ? Shown->height : 0;
-    return Shown ? Shown->pixels.data() : nullptr;
-}
+DamagePicture win_ShownPicture() { return Shown ? Shown->Picture() : DamagePicture{nullptr, 0, 0, 0}; }
 
 int ddraw_LiveObjects(ObjectKind kind) { return LiveCount[static_cast<int>(kind)]; }
 void ddraw_LogReleases(std::vector<const void*>* log) { ReleaseLog = log; }

@@ -120,8 +120,7 @@ void NewLayout() {
 // The layer's picture when it is of the mode's size; none (no pixels) before
 // the mode's first present.
 DamagePicture Shown() {
-    DamagePicture picture{nullptr, 0, 0, 0};
-    picture.pixels = win_ShownPicture(&picture.pitch, &picture.width, &picture.height);
+    DamagePicture picture = win_ShownPicture();
     if (picture.width != Sdl.width || picture.height != Sdl.height) return {nullptr, 0, Sdl.width, Sdl.height};
     return picture;
 }

@@ -137,12 +137,10 @@ void Relayout() {
     Web.canvas.assign(size_t(Web.canvasWidth) * Web.canvasHeight, Web.shown.Black());
     Web.shown.Relayout(Web.width, Web.height, Web.canvasWidth, Web.canvasHeight);
     in_PointerLayout(PointerMapping(), {}, false);
-    DamagePicture picture{nullptr, 0, 0, 0};
-    picture.pixels = win_ShownPicture(&picture.pitch, &picture.width, &picture.height);
     DamageRegion all;
-    DamageSetAll(all, picture.width, picture.height);
+    DamageSetAll(all, Web.width, Web.height);
     scaler::Rect written[DamageRegion::Capacity];
-    Web.shown.Scale(picture, all, CanvasTarget(), written);
+    Web.shown.Scale(win_ShownPicture(), all, CanvasTarget(), written);
     Put({0, 0, Web.canvasWidth, Web.canvasHeight});
 }
 

@@ -259,16 +259,15 @@ TEST(Platform, TheShownPictureIsTheFrontBufferWhileItIsOnTheScreen) {
         HWND w = MakeWindow("K");
         SetPitchPadding(5);
         FlippingPair d(w, 24, 16);
-        int pitch = -1, width = -1, height = -1;
-        auto pixel = [&](int x, int y) {
-            const uint8_t* p = win_ShownPicture(&pitch, &width, &height);
-            return p ? int(p[size_t(y) * pitch + x]) : -1;
+        auto pixel = [](int x, int y) {
+            DamagePicture p = win_ShownPicture();
+            return p.pixels ? int(p.pixels[size_t(y) * p.pitch + x]) : -1;
         };
         EXPECT_EQ(pixel(0, 0), -1) << "nothing presented yet: the mode's black";
-        EXPECT_EQ(width, 0);
         FillSurface(d.front, 3);
         EXPECT_EQ(pixel(23, 15), 3) << "a write to the front buffer shows at once";
-        EXPECT_EQ(std::vector<int>({pitch, width, height}), std::vector<int>({29, 24, 16}));
+        DamagePicture shown = win_ShownPicture();
+        EXPECT_EQ(std::vector<int>({shown.pitch, shown.width, shown.height}), std::vector<int>({29, 24, 16}));
         FillSurface(d.back, 8);
         EXPECT_EQ(pixel(23, 15), 3) << "the back buffer is not on the screen";
         ASSERT_EQ(d.front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
