@@ -78,7 +78,7 @@ void Relayout() {
     if (!Gdi.scaled) return;
     Gdi.scaledDC = CreateCompatibleDC(Gdi.mainDC);
     Gdi.scaledOld = SelectObject(Gdi.scaledDC, Gdi.scaled);
-    Gdi.picture.AttachBits(static_cast<uint8_t*>(bits));
+    Gdi.picture.AttachBits(static_cast<uint8_t*>(bits), win_ShownPicture());
 }
 
 }  // namespace gdibackend
@@ -109,6 +109,6 @@ void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const P
     if (paletteChanged && Gdi.picture.SetPalette(reinterpret_cast<const uint8_t*>(palette)))
         SetDIBColorTable(Gdi.scaledDC, 0, 256, reinterpret_cast<const RGBQUAD*>(Gdi.picture.Colours()));
     scaler::Rect blits[DamageRegion::Capacity];
-    int n = Gdi.picture.Update(pixels, pitch, damage, blits);
+    int n = Gdi.picture.Update({pixels, pitch, width, height}, damage, blits);
     for (int i = 0; i < n; ++i) Blit(Gdi.mainDC, blits[i]);
 }

@@ -17,6 +17,7 @@
 
 #include "presenter.h"
 #include "scaler.h"
+#include "shown_picture.h"
 #include "wayland_keys.h"
 #include "wayland_link.h"
 #include "wayland_scale.h"
@@ -43,7 +44,6 @@ class WaylandPresenter final : public Presenter {
   public:
     WaylandPresenter(SDL_Window* window, waylandlink::Link* link, wl_surface* surface, bool paced, bool fault)
         : window_(window), link_(link), surface_(link->OnQueue(surface)), paced_(paced), fault_(fault) {
-        BuildLookup(nullptr, nullptr, lookup_);
         // A viewport only where the compositor tells a fractional scale: it
         // is what maps the larger buffer back onto the surface.
         if (link_->Viewporter() && link_->FractionalScale()) {
@@ -76,11 +76,15 @@ class WaylandPresenter final : public Presenter {
         return true;
     }
 
-    void SetPalette(const PaletteColour* palette) override { BuildLookup(palette, nullptr, lookup_); }
+    void SetPalette(const PaletteColour* palette) override {
+        shown_.SetPalette(reinterpret_cast<const uint8_t*>(palette));
+    }
 
-    void Relayout(const Picture& picture) override {
+    void Relayout(const DamagePicture& picture) override {
         placed_ = false;
-        if (!Convert(picture, {0, 0, picture.width, picture.height})) Lost();
+        DamageRegion all;
+        DamageSetAll(all, picture.width, picture.height);
+        if (!Convert(picture, all)) Lost();
     }
 
     void WindowExposed() override { whole_ = true; }
@@ -116,7 +120,7 @@ class WaylandPresenter final : public Presenter {
     void Place() {
         DropBuffers();
         size_ = WantedSize();
-        scaler::Relayout(layout_, width_, height_, size_.width, size_.height);
+        shown_.Relayout(width_, height_, size_.width, size_.height);
         if (viewport_) {
             bool scaled = size_.width != logical_.width || size_.height != logical_.height;
             wp_viewport_set_destination(viewport_, scaled ? logical_.width : -1, scaled ? logical_.height : -1);
@@ -136,15 +140,15 @@ class WaylandPresenter final : public Presenter {
         DamageClear(framePicture_);
     }
 
-    // Scales picture rectangle r into the buffer; the buffer rectangle written.
-    scaler::Rect Scale(const Picture& picture, Buffer& b, const DamageRect& r) {
-        return scaler::Scale32(layout_, picture.pixels.data(), width_, lookup_, {b.pixels, ptrdiff_t(size_.width) * 4},
-                               r.left, r.top, r.right, r.bottom);
+    // Scales picture rectangles into the buffer; the buffer rectangles written.
+    int Scale(const DamagePicture& picture, Buffer& b, const DamageRegion& damage,
+              scaler::Rect written[DamageRegion::Capacity]) const {
+        return shown_.Scale(picture, damage, {b.pixels, ptrdiff_t(size_.width) * 4}, written);
     }
 
     // The buffer this frame draws into, brought up to date first: free, or
     // new, or the first the compositor lets go of.
-    Buffer* Current(const Picture& picture) {
+    Buffer* Current(const DamagePicture& picture) {
         if (current_) return current_;
         link_->DispatchPending();
         Buffer* free = nullptr;
@@ -171,26 +175,29 @@ class WaylandPresenter final : public Presenter {
                 }
             if (!free && !link_->WaitFor(FrameWaitMs, pick)) return nullptr;
         }
-        for (int i = 0; i < free->stale.count; ++i) Scale(picture, *free, free->stale.rects[i]);
+        scaler::Rect written[DamageRegion::Capacity];
+        Scale(picture, *free, free->stale, written);
         DamageClear(free->stale);
         return current_ = free;
     }
 
-    bool Convert(const Picture& picture, const DamageRect& r) override {
+    bool Convert(const DamagePicture& picture, const DamageRegion& damage) override {
         if (picture.width != width_ || picture.height != height_) return true;
-        bool whole = r.left <= 0 && r.top <= 0 && r.right >= width_ && r.bottom >= height_;
         if (!LayoutCurrent()) {
             // New buffers hold nothing of earlier frames: only the whole picture will do.
             Place();
-            if (!whole) return false;
+            if (DamageArea(damage) < int64_t(width_) * height_) return false;
         }
-        if (layout_.place.w <= 0 || layout_.place.h <= 0) return true;
+        if (shown_.Place().w <= 0 || shown_.Place().h <= 0) return true;
         Buffer* b = Current(picture);
         if (!b) return false;
-        scaler::Rect out = Scale(picture, *b, r);
-        if (out.w <= 0 || out.h <= 0) return true;
-        DamageAdd(frameDamage_, {out.x, out.y, out.x + out.w, out.y + out.h}, size_.width, size_.height);
-        DamageAdd(framePicture_, r, width_, height_);
+        scaler::Rect written[DamageRegion::Capacity];
+        int n = Scale(picture, *b, damage, written);
+        for (int i = 0; i < n; ++i) {
+            const scaler::Rect& w = written[i];
+            DamageAdd(frameDamage_, {w.x, w.y, w.x + w.w, w.y + w.h}, size_.width, size_.height);
+        }
+        if (n > 0) DamageAddRegion(framePicture_, damage, width_, height_);
         return true;
     }
 
@@ -267,8 +274,7 @@ class WaylandPresenter final : public Presenter {
     bool placed_ = false;
     mutable waylandscale::BufferSize logical_{0, 0};
     waylandscale::BufferSize size_{0, 0};
-    scaler::Layout layout_;
-    uint32_t lookup_[256];
+    shownpicture::ShownPicture shown_{scaler::Xrgb8888};  // in the buffers, at their size
     Buffer buffers_[MaxBuffers];
     Buffer* current_ = nullptr;  // drawn into for the next Send
     DamageRegion frameDamage_;   // buffer parts drawn since the last Send

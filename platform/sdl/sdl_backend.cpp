@@ -41,10 +41,10 @@ struct SdlBackend {
     SDL_Window* host = nullptr;    // the window a host gave us, never ours to destroy
     SDL_Window* window = nullptr;  // the window presented to: the host's or our own
     presenter::Presenter* presenter = nullptr;
-    presenter::Picture picture;  // the picture as last presented; 0x0 before a mode
-    bool screenCurrent = true;   // the window shows everything presented
-    bool hostEndSeen = false;    // the host's window went, and the program was told
-    bool mainFocused = false;    // the program's own window has the focus
+    int width = 0, height = 0;  // the mode; 0x0 before one
+    bool screenCurrent = true;  // the window shows everything presented
+    bool hostEndSeen = false;   // the host's window went, and the program was told
+    bool mainFocused = false;   // the program's own window has the focus
     sdlblackoutputs::BlackOutputs blackOutputs;
 
     pacing::State pacing;
@@ -112,17 +112,24 @@ void NewLayout() {
     const bool canWarp = Sdl.system != windowsystem::WindowSystem::Wayland;
     int ww = 0, wh = 0;
     SDL_GetWindowSize(Sdl.window, &ww, &wh);
-    pointer::Mapping mapping{scaler::PictureRect(Sdl.picture.width, Sdl.picture.height, ww, wh), Sdl.picture.width,
-                             Sdl.picture.height, 1.0};
+    pointer::Mapping mapping{scaler::PictureRect(Sdl.width, Sdl.height, ww, wh), Sdl.width, Sdl.height, 1.0};
     pointer::Warp warp = in_PointerLayout(mapping, CursorNow(), canWarp);
     if (warp.needed) SDL_WarpMouseInWindow(Sdl.window, warp.x, warp.y);
+}
+
+// The layer's picture when it is of the mode's size; none (no pixels) before
+// the mode's first present.
+DamagePicture Shown() {
+    DamagePicture picture = win_ShownPicture();
+    if (picture.width != Sdl.width || picture.height != Sdl.height) return {nullptr, 0, Sdl.width, Sdl.height};
+    return picture;
 }
 
 // A show that may have lost something leaves the screen marked stale, so
 // the next pump of events tries again with the whole picture.
 void Show() {
     if (hostwindow::Gone()) return;
-    Sdl.screenCurrent = Sdl.presenter->Show(Sdl.picture);
+    Sdl.screenCurrent = Sdl.presenter->Show(Shown());
 }
 
 // Shows the flipped picture and holds the flip as pacing says: a vsync
@@ -150,8 +157,8 @@ void OnWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED: Sdl.mainFocused = true; break;
     case SDL_WINDOWEVENT_FOCUS_LOST: Sdl.mainFocused = false; break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        if (Sdl.presenter && Sdl.picture.width > 0) {
-            Sdl.presenter->Relayout(Sdl.picture);
+        if (Sdl.presenter && Sdl.width > 0) {
+            Sdl.presenter->Relayout(Shown());
             NewLayout();
         }
         Sdl.screenCurrent = false;
@@ -311,12 +318,11 @@ bool bk_ModeOffered(int width, int height) { return modes::IsOffered(width, heig
 bool bk_SetMode(int width, int height) {
     if (!Sdl.displayOpen || !modes::IsOffered(width, height)) return false;
     if (!Sdl.presenter->SetPicture(width, height)) {
-        Sdl.picture.width = Sdl.picture.height = 0;
+        Sdl.width = Sdl.height = 0;
         return false;
     }
-    Sdl.picture.width = width;
-    Sdl.picture.height = height;
-    Sdl.picture.pixels.assign(size_t(width) * height, 0);
+    Sdl.width = width;
+    Sdl.height = height;
     NewLayout();
     Sdl.screenCurrent = false;
     return true;
@@ -326,11 +332,10 @@ int bk_PitchFor(int width) { return width; }
 
 void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const PaletteColour* palette,
                 bool paletteChanged, const DamageRegion& damage) {
-    if (!Sdl.displayOpen || width != Sdl.picture.width || height != Sdl.picture.height) return;
+    if (!Sdl.displayOpen || width != Sdl.width || height != Sdl.height) return;
     // A new palette comes with the whole picture as damage.
     if (paletteChanged) Sdl.presenter->SetPalette(palette);
-    DamageCopy(damage, pixels, pitch, Sdl.picture.pixels.data(), width);
-    Sdl.presenter->Update(Sdl.picture, damage);
+    Sdl.presenter->Update({pixels, pitch, width, height}, damage);
     Sdl.screenCurrent = false;
 }
 
