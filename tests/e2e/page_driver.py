@@ -385,19 +385,33 @@ def other_tab(driver):
 
 # --- what the screen shows ----------------------------------------------------------
 
+RGB_OPAQUE = """
+    function opaque(d) {
+        for (let i = 3; i < d.length; i += 4) if (d[i] !== 255) return false;
+        return true;
+    }"""
+
+
 def canvas(driver):
     """The canvas's pixels, in device pixels, as an oracle Image, and
     whether every one of them is opaque."""
-    w, h, alpha_ok, data = driver.execute_script("""
+    w, h, alpha_ok, data = driver.execute_script(RGB_OPAQUE + """
         const c = document.getElementById('screen');
         const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-        let alphaOk = true, s = '';
-        for (let i = 3; i < d.length; i += 4) if (d[i] !== 255) { alphaOk = false; break; }
         const rgb = new Uint8Array(c.width * c.height * 3);
+        let s = '';
         for (let i = 0, j = 0; i < d.length; i += 4, j += 3) { rgb[j] = d[i]; rgb[j+1] = d[i+1]; rgb[j+2] = d[i+2]; }
         for (let i = 0; i < rgb.length; i += 32768) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 32768));
-        return [c.width, c.height, alphaOk, btoa(s)];""")
+        return [c.width, c.height, opaque(d), btoa(s)];""")
     return Image(w, h, base64.b64decode(data)), alpha_ok
+
+
+def canvas_size(driver):
+    """(width, height, every pixel opaque) of the canvas, in device pixels,
+    without carrying its pixels over."""
+    return tuple(driver.execute_script(RGB_OPAQUE + """
+        const c = document.getElementById('screen');
+        return [c.width, c.height, opaque(c.getContext('2d').getImageData(0, 0, c.width, c.height).data)];"""))
 
 
 def screenshot(driver, path, clip=None):
