@@ -367,34 +367,22 @@ def layout_between_steps(driver, base):
     mouse_to(driver, 400, 300)
     frames_later(driver, 3)
     mouse_to(driver, 401, 300)
-    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-        "width": 900, "height": 540, "deviceScaleFactor": 1, "mobile": False,
-        "screenWidth": 900, "screenHeight": 540})
-    s = wait_for(driver, lambda s: s["canvas"] == [900, 540] or not s["running"])
-    mouse_to(driver, 402, 300)
-    s = frames_later(driver, 5)
-    check(s["running"] and s["canvas"] == [900, 540],
-          "a viewport resize between two one-pixel steps does not end it (canvas %s)" % s["canvas"])
-    # Full screen fixes the stage's place; the canvas moves inside it.
-    driver.execute_script("const c = document.getElementById('screen');"
-                          "c.style.marginTop = '87px'; c.style.height = 'calc(100% - 87px)'")
-    s = wait_for(driver, lambda s: s["canvas"] == [900, 453] or not s["running"])
-    mouse_to(driver, 403, 300)
-    s = frames_later(driver, 5)
-    check(s["running"] and s["canvas"] == [900, 453],
-          "the canvas moved 87 pixels under the pointer between two one-pixel steps does not end it (%s, canvas %s)"
-          % ("running" if s["running"] else s["status"], s["canvas"]))
-    driver.execute_script("const c = document.getElementById('screen'); c.style.marginTop = c.style.height = ''")
-    # The window moved to a monitor at 150 %.
-    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-        "width": 900, "height": 540, "deviceScaleFactor": 1.5, "mobile": False,
-        "screenWidth": 900, "screenHeight": 540})
-    s = wait_for(driver, lambda s: s["canvas"] == [1350, 810] or not s["running"])
-    mouse_to(driver, 404, 300)
-    s = frames_later(driver, 5)
-    check(s["running"] and s["canvas"] == [1350, 810],
-          "a new device-pixel ratio between two one-pixel steps does not end it (%s, canvas %s)"
-          % ("running" if s["running"] else s["status"], s["canvas"]))
+    unmoved = "const c = document.getElementById('screen'); c.style.marginTop = c.style.height = ''"
+    for x, (name, change, size) in enumerate((
+            ("a viewport resize", lambda: viewport(driver, 900, 540, 1), [900, 540]),
+            # Full screen fixes the stage's place; the canvas moves inside it.
+            ("the canvas moved 87 pixels under the pointer", lambda: driver.execute_script(
+                "const c = document.getElementById('screen');"
+                "c.style.marginTop = '87px'; c.style.height = 'calc(100% - 87px)'"), [900, 453]),
+            # The window moved to a monitor at 150 %.
+            ("a new device-pixel ratio", lambda: driver.execute_script(unmoved) or viewport(driver, 900, 540, 1.5),
+             [1350, 810])), 402):
+        change()
+        wait_for(driver, lambda s: s["canvas"] == size or not s["running"])
+        mouse_to(driver, x, 300)
+        s = frames_later(driver, 5)
+        check(s["running"] and s["canvas"] == size, "%s between two one-pixel steps does not end it (%s, canvas %s)"
+              % (name, "running" if s["running"] else s["status"], s["canvas"]))
     mouse_to(driver, 407, 300)
     s = wait_for(driver, lambda s: not s["running"])
     check(not s["running"] and "mouse" in s["status"], "then a jump ends it (%r)" % s["status"])
@@ -470,8 +458,8 @@ def start_view(driver, base, folder, work):
     phone (touch) a tap after Start ends it."""
     picture = Image.read(os.path.join(folder, "velkaro-800x600.png"))
     for name, width, height, scale, mobile in (("1280x720", 1280, 720, 1, False),
-                                               ("a 1366x768 laptop's window under the browser's bars", 1366, 625, 1,
-                                                False),
+                                               ("a 1366x768 laptop's window under a taskbar and the browser's bars",
+                                                1366, 600, 1, False),
                                                ("1920x1080", 1920, 1080, 1, False),
                                                ("1920x1080 at 125 %", 1536, 864, 1.25, False),
                                                ("a narrow 360x640 window", 360, 640, 1, False),
@@ -492,7 +480,7 @@ def start_view(driver, base, folder, work):
         if width >= 1280:
             p = view["picture"]
             check(p[1] >= 0 and p[1] + p[3] <= ih and p[0] + p[2] <= iw and p[2] >= 400,
-                  "%s: the whole picture is in view too, %dx%d (at %d,%d)" % (name, p[2], p[3], p[0], p[1]))
+                  "%s: the whole picture is in view too, %dx%d (at %d,%d in %dx%d)" % (name, p[2], p[3], p[0], p[1], iw, ih))
         # The picture's part in view, as the screen shows it, in device pixels.
         left, top, w, h = view["picture"]
         h = min(h, ih - top)
