@@ -165,6 +165,10 @@ def browser_pids(driver):
 def browser(folder, work):
     """(driver, base URL) of headless Chromium and a server of the folder on
     127.0.0.1; both are ended, by PID, however the block ends."""
+    # A test runner's time-out ends the script with TERM: the blocks below
+    # still end what they started.
+    for sig in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, lambda number, frame: sys.exit(128 + number))
     with server(folder, work, "server") as base:
         driver = None
         service = Service(CHROMEDRIVER, log_path=os.path.join(work, "chromedriver.log"))
