@@ -34,10 +34,11 @@ import shutil
 import sys
 import time
 
-from page_driver import (Keys, ActionChains, browser, busy_loop, browser_pids, canvas, canvas_size, captured, check, differences,
-                         fail, finish, flips_while, frames_later, gesture, hand, layout_pending, mouse_to, on_screen,
-                         open_page, other_tab, press, screenshot, server, shares_of_a_core, start, start_by_keyboard,
-                         state, step, step_to, steps, tools_missing, viewport, wait_for, wasm_memory)
+from page_driver import (Keys, ActionChains, browser, busy_loop, browser_pids, canvas, canvas_size, captured, check,
+                         differences, fail, finish, flips_while, frames_later, gesture, hand, layout_pending, mouse_to,
+                         on_screen, open_page, other_tab, press, screenshot, server, shares_of_a_core, start,
+                         start_by_keyboard, state, step, step_to, steps, tools_missing, viewport, wait_for,
+                         wasm_memory)
 from screen_oracle import Image, differing, picture_rect, read_panel, same_background
 
 
@@ -108,6 +109,7 @@ def motion_and_new_layouts(driver, base, capture_tool, work):
     if not step_to(driver, first):
         return fail("the program ended before frame %d" % first)
     shows(driver, pictures[first], work, "motion-%d" % first)
+    sizes = [state(driver)["canvas"]]
     for frame, (name, change) in enumerate(changes, first + 1):
         change()
         end = time.time() + 5
@@ -116,6 +118,9 @@ def motion_and_new_layouts(driver, base, capture_tool, work):
         if not check(step(driver, 1) == frame, "after %s the program draws on" % name):
             break
         shows(driver, pictures[frame], work, "after %s" % name)
+        sizes.append(state(driver)["canvas"])
+    # Only a canvas of a new size starts blank: otherwise nothing is shown.
+    check(all(a != b for a, b in zip(sizes, sizes[1:])), "each change gave the canvas a new size %s" % sizes)
     check(state(driver)["fullscreen"], "the page stayed in full screen")
     press(driver, Keys.ESCAPE)
     step(driver, 1)
@@ -123,8 +128,8 @@ def motion_and_new_layouts(driver, base, capture_tool, work):
 
 
 def panel_in(shot):
-    """(rate, total, width, height) of the 800x600 picture's panel on a screen
-    of 1000x600 device pixels, or None."""
+    """(rate, total, width, height) of the 800x600 picture's panel on a
+    screenshot, or None."""
     return read_panel(shot.sampled(picture_rect(800, 600, shot.width, shot.height), 800, 600), 800, 600)
 
 
@@ -480,7 +485,8 @@ def start_view(driver, base, folder, work):
         if width >= 1280:
             p = view["picture"]
             check(p[1] >= 0 and p[1] + p[3] <= ih and p[0] + p[2] <= iw and p[2] >= 400,
-                  "%s: the whole picture is in view too, %dx%d (at %d,%d in %dx%d)" % (name, p[2], p[3], p[0], p[1], iw, ih))
+                  "%s: the whole picture is in view too, %dx%d (at %d,%d in %dx%d)"
+                  % (name, p[2], p[3], p[0], p[1], iw, ih))
         # The picture's part in view, as the screen shows it, in device pixels.
         left, top, w, h = view["picture"]
         h = min(h, ih - top)
