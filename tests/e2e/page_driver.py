@@ -129,6 +129,23 @@ def busy_loop():
         process.wait()
 
 
+def renderer_of_page(driver, seconds):
+    """The PID of the renderer process of a page that draws: of the
+    browser's renderers (known by their thread named Compositor: their
+    command lines get rewritten), the one that works most over the seconds
+    (others serve the browser's own pages or wait for new tabs)."""
+    renderers = []
+    for pid in browser_pids(driver):
+        with contextlib.suppress(OSError):
+            for thread in os.listdir("/proc/%d/task" % pid):
+                with open("/proc/%d/task/%s/comm" % (pid, thread)) as f:
+                    if f.read().strip() == "Compositor":
+                        renderers.append(pid)
+                        break
+    used = shares_of_a_core({pid: (lambda pid=pid: [pid]) for pid in renderers}, seconds)
+    return max(renderers, key=used.get, default=None)
+
+
 def shares_of_a_core(groups, seconds):
     """{name: share of one core} of each group of processes (a name and a
     function returning its PIDs) over the same seconds."""

@@ -36,9 +36,9 @@ import time
 
 from page_driver import (Keys, ActionChains, browser, busy_loop, browser_pids, canvas, canvas_size, captured, check,
                          differences, fail, finish, flips_while, frames_later, gesture, hand, layout_pending, mouse_to,
-                         on_screen, open_page, other_tab, press, screenshot, server, shares_of_a_core, start,
-                         start_by_keyboard, state, step, step_to, steps, tools_missing, viewport, wait_for,
-                         wasm_memory)
+                         on_screen, open_page, other_tab, press, renderer_of_page, screenshot, server,
+                         shares_of_a_core, start, start_by_keyboard, state, step, step_to, steps, tools_missing,
+                         viewport, wait_for, wasm_memory)
 from screen_oracle import Image, differing, picture_rect, read_panel, same_background
 
 
@@ -204,7 +204,7 @@ def real_clock(driver, base, capture_tool, work):
 
 
 def hidden_share(driver, base):
-    """Behind another tab the program is inactive: the browser's share of a
+    """Behind another tab the program is inactive: its process's share of a
     core, set beside a busy loop's in the same seconds, is a small part of
     it. The page runs in its window (full screen would end with the tab)."""
     open_page(driver, base, "", 1000, 600, 1)
@@ -213,18 +213,24 @@ def hidden_share(driver, base):
         return fail("the program did not start (%r)" % state(driver)["status"])
     press(driver, "b")
     time.sleep(1)
+    page = renderer_of_page(driver, 1)
+    if page is None:
+        return fail("no renderer process found in the browser")
     with busy_loop() as spinner:
-        groups = {"browser": lambda: browser_pids(driver), "busy loop": lambda: [spinner]}
-        shown = shares_of_a_core(groups, 3)
+        groups = {"page": lambda: [page], "browser": lambda: browser_pids(driver), "busy loop": lambda: [spinner]}
+        windows = [("drawing", shares_of_a_core(groups, 2))]
         with other_tab(driver):
-            time.sleep(1)
-            hidden = shares_of_a_core(groups, 4)
-    for name, shares in (("drawing", shown), ("hidden", hidden)):
-        print("  %s: the browser uses %.1f %% of a core, a busy loop %.1f %% in the same seconds"
-              % (name, 100 * shares["browser"], 100 * shares["busy loop"]), flush=True)
-    check(hidden["browser"] < 0.25 * hidden["busy loop"],
-          "hidden, the page uses under a quarter of a busy loop's share of a core (%.1f %% beside %.1f %%)"
-          % (100 * hidden["browser"], 100 * hidden["busy loop"]))
+            time.sleep(2)
+            windows += [("hidden", shares_of_a_core(groups, 2)) for _ in range(3)]
+    for name, shares in windows:
+        print("  %s: the page's process uses %.1f %% of a core (the whole browser %.1f %%), a busy loop %.1f %% in "
+              "the same seconds" % (name, 100 * shares["page"], 100 * shares["browser"], 100 * shares["busy loop"]),
+              flush=True)
+    # The middle of three: a sleeping page wakes now and then, a spinning one
+    # spins all the time.
+    ratios = sorted(shares["page"] / max(shares["busy loop"], 1e-3) for name, shares in windows[1:])
+    check(ratios[1] < 0.25, "hidden, the page's process uses under a quarter of a busy loop's share of a core "
+          "(%s of it in three spans of two seconds)" % ", ".join("%.2f" % r for r in ratios))
     s = frames_later(driver, 3)
     check(s["running"], "shown again, it draws on (%r)" % s["status"])
     press(driver, Keys.ESCAPE)
