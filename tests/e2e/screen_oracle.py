@@ -349,6 +349,16 @@ def ppm_read(path):
     return Image(width, height, data[pos + 1:pos + 1 + 3 * width * height])
 
 
+def bytes_added(a, b):
+    """Each byte of a plus the byte of b at its place, modulo 256, in one
+    operation on whole numbers: bit 7 of each byte summed apart, so that no
+    carry crosses into the next byte."""
+    n = len(a)
+    low, high = int.from_bytes(b"\x7f" * n, "big"), int.from_bytes(b"\x80" * n, "big")
+    x, y = int.from_bytes(a, "big"), int.from_bytes(b, "big")
+    return (((x & low) + (y & low)) ^ ((x ^ y) & high)).to_bytes(n, "big")
+
+
 def png_read(path):
     """(width, height, rows of RGB bytes) of an 8-bit PNG: palette, RGB or RGBA."""
     data = open(path, "rb").read()
@@ -366,12 +376,17 @@ def png_read(path):
         elif kind == b"IDAT":
             idat += body
     channels = {2: 3, 3: 1, 6: 4}[colour]
+    if colour == 3:  # each index's red, green and blue as three tables for bytes.translate
+        channel = [bytes(palette[3 * v + c] if 3 * v + c < len(palette) else 0 for v in range(256)) for c in range(3)]
     raw = zlib.decompress(idat)
     stride = width * channels
     rows, previous = [], bytearray(stride)
     for y in range(height):
         kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
+        if kind == 2:
+            # Byte by byte, a large screenshot (mostly this filter) takes seconds.
+            line = bytearray(bytes_added(line, previous))
+        for i in range(stride if kind in (1, 3, 4) else 0):
             a = line[i - channels] if i >= channels else 0
             b = previous[i]
             c = previous[i - channels] if i >= channels else 0
@@ -387,7 +402,10 @@ def png_read(path):
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
         previous = line
         if colour == 3:
-            rows.append(b"".join(palette[3 * v:3 * v + 3] for v in line))
+            rgb = bytearray(3 * width)
+            for c in range(3):
+                rgb[c::3] = line.translate(channel[c])
+            rows.append(bytes(rgb))
         elif colour == 6:
             rows.append(bytes(v for i, v in enumerate(line) if i % 4 != 3))
         else:

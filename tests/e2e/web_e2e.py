@@ -1,226 +1,141 @@
 #!/usr/bin/python3
-"""The web page in headless Chromium, driven with Selenium.
+"""The web page in headless Chromium.
 
-  web_e2e.py <build-web folder> <velkaro-capture> <velkaro-panel> <work folder>
+  web_e2e.py <build-web folder> <velkaro-capture> <work folder>
 
-The page is served from 127.0.0.1 by a server this script starts and stops.
-Checks: the first frames on the canvas equal velkaro-capture's frames byte for
-byte (the page on its virtual clock, on a high-DPI screen, through B and a mode
-key); on the real clock the panel's frame rate is near the browser's refresh,
-mode 1 keeps 4:3 and the pointer is hidden; Esc, Space, a mouse jump and
-leaving full screen each end the program and bring back the start view, a
-one-pixel step does not, and it starts again; one-CSS-pixel steps never end it
-at device-pixel ratios 1.25 and 1.5, in a window smaller than the mode, across
-a mode key, a viewport resize or a move of the canvas, while a jump does; Alt
-held while the page lost the focus is let go; a hidden page does not hold the
-program in a flip; the start view shows its button without scrolling and its
-picture sharp at a laptop's, a desktop's and a phone's size, and a tap ends
-the program; the fatal message is an HTML dialog with the Russian text; the
-page's Content-Security-Policy refuses nothing it needs and refuses a foreign
-script; no request leaves 127.0.0.1 and the console shows no error; a broken
-velkaro.wasm and one that does not instantiate each give a message on the
-start view and the button back, with nothing unhandled, and the good file then
-starts; ten starts and ends keep one run's WebAssembly memory.
-The measurements (start-up, busy time, folder size) are tools/bench/web.py's,
-which uses this module's browser.
+Checks: what the screen shows equals velkaro-capture's frames laid out as
+the screen oracle lays them (the page on its virtual clock: its first
+frames on a high-DPI screen and on screens of other shapes, through B and a
+mode key; a few hundred frames in with the panel, and again right after a
+switch to full screen, a resize and a new device-pixel ratio); on the real
+clock the picture outside the counters equals the capture's frame of the
+total the panel shows, the panel's frame rate is near the browser's
+refresh, mode 1 keeps 4:3 and the pointer is hidden; a hidden page's share
+of a core is small beside a busy loop's in the same seconds; Esc, Space, a
+mouse jump and leaving full screen each end the program and bring back the
+start view, a one-pixel step does not, and it starts again; one-CSS-pixel
+steps never end it at device-pixel ratios 1.25 and 1.5, in a window smaller
+than the mode, across a mode key, a viewport resize or a move of the
+canvas, while a jump does; Alt held while the page lost the focus is let
+go; a hidden page does not hold the program in a flip; the start view shows
+its button without scrolling and its picture whole and sharp at a laptop's,
+a desktop's and a phone's size, and a tap ends the program; the fatal
+message is an HTML dialog with the Russian text; the page's
+Content-Security-Policy refuses nothing it needs and refuses a foreign
+script; no request leaves 127.0.0.1 and the console shows no error; a
+broken velkaro.wasm and one that does not instantiate each give a message
+on the start view and the button back, with nothing unhandled, and the good
+file then starts; ten starts and ends keep one run's WebAssembly memory.
 Exits 77 when Chromium, its driver or Selenium is missing.
 """
-import base64
-import contextlib
 import json
 import os
-import re
 import shutil
-import signal
-import subprocess
 import sys
 import time
 
-from screen_oracle import png_read, png_write
-
-try:
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
-    from selenium.webdriver.common.action_chains import ActionChains
-    from selenium.webdriver.common.keys import Keys
-    from selenium.webdriver.common.actions.action_builder import ActionBuilder
-except ImportError:
-    print("web_e2e: python3-selenium is missing; skipped")
-    sys.exit(77)
-
-CHROMIUM = "/usr/bin/chromium"
-CHROMEDRIVER = "/usr/bin/chromedriver"
-FAILURES = []
+from page_driver import (Keys, ActionChains, browser, busy_loop, browser_pids, canvas, canvas_size, captured, check,
+                         differences, fail, finish, flips_while, frames_later, gesture, hand, layout_pending, mouse_to,
+                         on_screen, open_page, other_tab, press, renderer_of_page, screenshot, server,
+                         shares_of_a_core, start, start_by_keyboard, state, step, step_to, steps, tools_missing,
+                         viewport, wait_for, wasm_memory)
+from screen_oracle import Image, differing, picture_rect, read_panel, same_background
 
 
-def fail(what):
-    FAILURES.append(what)
-    print("FAIL: " + what, flush=True)
+def shows(driver, picture, work, name):
+    """The screen, as a screenshot, is the picture laid out by the oracle's
+    rules with black bars around it."""
+    path = os.path.join(work, name + ".png")
+    shot = screenshot(driver, path)
+    wrong, first = differences(shot, on_screen(picture, shot.width, shot.height))
+    return check(not wrong, "%s: the screen (%dx%d) shows the capture's %dx%d picture where it belongs%s"
+                 % (name, shot.width, shot.height, picture.width, picture.height,
+                    "" if not wrong else ": %d pixels differ, the first at %s (see %s)" % (wrong, first, path)))
 
 
-def ok(what):
-    print("PASS: " + what, flush=True)
+# Keys the virtual-clock runs press, as (frame, key): style 1 with the
+# panel, then 320x200.
+KEYS = ((3, "b"), (12, "1"))
 
 
-def check(condition, what):
-    (ok if condition else fail)(what)
-    return condition
-
-
-# --- the browser --------------------------------------------------------------
-
-def canvas(driver):
-    """(width, height, rows of RGB bytes) of the canvas, in device pixels."""
-    w, h, alpha_ok, data = driver.execute_script("""
-        const c = document.getElementById('screen');
-        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-        let alphaOk = true, s = '';
-        for (let i = 3; i < d.length; i += 4) if (d[i] !== 255) { alphaOk = false; break; }
-        const rgb = new Uint8Array(c.width * c.height * 3);
-        for (let i = 0, j = 0; i < d.length; i += 4, j += 3) { rgb[j] = d[i]; rgb[j+1] = d[i+1]; rgb[j+2] = d[i+2]; }
-        for (let i = 0; i < rgb.length; i += 32768) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 32768));
-        return [c.width, c.height, alphaOk, btoa(s)];""")
-    raw = base64.b64decode(data)
-    if not alpha_ok:
-        fail("the canvas has pixels that are not opaque")
-    return w, h, [raw[y * w * 3:(y + 1) * w * 3] for y in range(h)]
-
-
-def step(driver, frames):
-    return driver.execute_async_script("velkaroTest.step(arguments[0]).then(arguments[1])", frames)
-
-
-def press(driver, key):
-    ActionChains(driver).send_keys(key).perform()
-
-
-def mouse_to(driver, x, y):
-    """The pointer to CSS pixel (x, y) in one step."""
-    actions = ActionBuilder(driver, duration=0)
-    actions.pointer_action.move_to_location(x, y)
-    actions.perform()
-
-
-def state(driver):
-    return driver.execute_script("""
-        const r = velkaroTest.run;
-        return {running: !!r && !r.ended, flips: r ? r.flips : 0,
-                startShown: !document.getElementById('start').hidden,
-                status: document.getElementById('status').textContent,
-                fullscreen: !!document.fullscreenElement,
-                canvas: [document.getElementById('screen').width, document.getElementById('screen').height]};""")
-
-
-def wait_for(driver, condition, seconds=10):
-    end = time.time() + seconds
-    while True:
-        s = state(driver)
-        if condition(s) or time.time() > end:
-            return s
-        time.sleep(0.05)
-
-
-def frames_later(driver, count):
-    """Waits until the program has drawn `count` more frames, so that input
-    sent before has been handled."""
-    target = state(driver)["flips"] + count
-    return wait_for(driver, lambda s: s["flips"] >= target or not s["running"])
-
-
-def open_page(driver, base, query, width, height, scale, mobile=False):
-    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-        "width": width, "height": height, "deviceScaleFactor": scale, "mobile": mobile,
-        "screenWidth": width, "screenHeight": height})
-    driver.get(base + "index.html" + query)
-    driver.execute_script("window.focus()")
-    end = time.time() + 30
-    while driver.execute_script("return document.getElementById('start-button').disabled"):
-        if time.time() > end:
-            raise RuntimeError("the start button stayed disabled: " + state(driver)["status"])
-        time.sleep(0.05)
-
-
-def start(driver):
-    driver.find_element("id", "start-button").click()
-
-
-# --- the checks ---------------------------------------------------------------
-
-def compare(frame, got, expected, left, top, work):
-    """The canvas, from (left, top), against the expected RGB rows."""
-    gw, gh, rows = got
-    ew, eh, want = expected
-    wrong, first = 0, None
-    for y in range(eh):
-        line = rows[top + y][3 * left:3 * (left + ew)] if top + y < gh else b""
-        if line != want[y]:
-            for x in range(ew):
-                if line[3 * x:3 * x + 3] != want[y][3 * x:3 * x + 3]:
-                    wrong += 1
-                    first = first or (x, y)
-    if wrong:
-        png_write(os.path.join(work, "web-%d.png" % frame), gw, gh, rows)
-        fail("frame %d: %d pixels differ from the capture, the first at %s (see %s/web-%d.png)"
-             % (frame, wrong, first, work, frame))
-    else:
-        ok("frame %d equals the capture byte for byte (%dx%d)" % (frame, ew, eh))
-
-
-def stretched(picture, width, height):
-    """A picture scaled to width x height, each pixel the picture's pixel
-    under its centre."""
-    pw, ph, rows = picture
-    columns = [(2 * x + 1) * pw // (2 * width) for x in range(width)]
-    out = []
-    for y in range(height):
-        row = rows[(2 * y + 1) * ph // (2 * height)]
-        out.append(b"".join(row[3 * c:3 * c + 3] for c in columns))
-    return width, height, out
-
-
-def frames_match_capture(driver, base, capture, work):
-    """Virtual clock, 500x300 CSS pixels at twice the density: the canvas
-    must be 1000x600 device pixels with the 800x600 picture unscaled in the
-    middle, and 320x200 stretched to 800x600."""
-    keys = {3: "b", 12: "1"}
+def first_frames(driver, base, capture_tool, work):
+    """Started on the virtual clock at a high-DPI 500x300 (its canvas 1000x600
+    device pixels), at 1280x1024 and at 1920x800: each frame as the capture
+    draws it, where the oracle lays it, 320x200 on 4:3."""
     frames = [1, 2, 3, 4, 10, 12, 13, 20]
-    subprocess.run([capture, "--key", "f3:b", "--key", "f12:1", "--frames", ",".join(map(str, frames)),
-                    "--png", os.path.join(work, "capture-%d.png")], check=True)
-    open_page(driver, base, "?fps=60", 500, 300, 2)
-    start(driver)
-    at = step(driver, 0)
-    check(at == 1, "on the virtual clock the program waits at its first flip (at %s)" % at)
-    for frame in frames:
-        while at < frame:
-            at = step(driver, frame - at)
-            if at < 0:
-                return fail("the program ended before frame %d" % frame)
-        got = canvas(driver)
-        if not check(got[:2] == (1000, 600), "frame %d: the canvas has 1000x600 device pixels (%dx%d)"
-                     % ((frame,) + got[:2])):
-            continue
-        expected = png_read(os.path.join(work, "capture-%d.png" % frame))
-        if expected[:2] == (320, 200):
-            expected = stretched(expected, 800, 600)
-        compare(frame, got, expected, 100, 0, work)
-        if frame in keys:
-            press(driver, keys[frame])
-    press(driver, Keys.ESCAPE)  # Esc
+    pictures = captured(capture_tool, work, frames, KEYS)
+    for name, width, height, scale, upto in (("500x300 at 200 %", 500, 300, 2, 20), ("1280x1024", 1280, 1024, 1, 13),
+                                             ("1920x800", 1920, 800, 1, 13)):
+        open_page(driver, base, "?fps=60", width, height, scale)
+        start(driver)
+        at = step(driver, 0)
+        check(at == 1, "%s: on the virtual clock the program waits at its first flip (at %s)" % (name, at))
+        sizes = set()
+        for frame in (f for f in frames if f <= upto):
+            if not step_to(driver, frame):
+                fail("%s: the program ended before frame %d" % (name, frame))
+                break
+            sizes.add(canvas_size(driver))
+            shows(driver, pictures[frame], work, "start-%dx%d-%d" % (width, height, frame))
+            for key in (k for f, k in KEYS if f == frame):
+                press(driver, key)
+        want = (round(width * scale), round(height * scale), True)
+        check(sizes == {want}, "%s: the canvas has %dx%d opaque device pixels at every frame %s"
+              % (name, want[0], want[1], sorted(sizes)))
+        press(driver, Keys.ESCAPE)
+        step(driver, 1)
+        wait_for(driver, lambda s: not s["running"])
+
+
+def motion_and_new_layouts(driver, base, capture_tool, work):
+    """On the virtual clock in the browser's window, 300 frames in (the
+    cards moved, the panel showing): the capture's frame. Then after a
+    switch to full screen, resizes to other shapes and new device-pixel
+    ratios, each the frame right after it: the whole picture and its bars,
+    not only where the cards passed."""
+    changes = (("full screen", lambda: gesture(driver, "document.getElementById('stage').requestFullscreen()")),
+               ("a resize to 1920x800", lambda: viewport(driver, 1920, 800, 1)),
+               ("a device-pixel ratio of 1.5 at 1024x640", lambda: viewport(driver, 1024, 640, 1.5)),
+               ("a ratio of 1.25 at 1280x1024", lambda: viewport(driver, 1280, 1024, 1.25)))
+    first = 300
+    pictures = captured(capture_tool, work, range(first, first + len(changes) + 1), KEYS[:1])
+    open_page(driver, base, "?fps=60", None, None, None)
+    # Started by a script, which full screen refuses: the page runs in the
+    # window until it is given full screen.
+    driver.execute_script("document.getElementById('start-button').click()")
+    if not step_to(driver, KEYS[0][0]):
+        return fail("the program did not start on the virtual clock (%r)" % state(driver)["status"])
+    press(driver, KEYS[0][1])
+    if not step_to(driver, first):
+        return fail("the program ended before frame %d" % first)
+    shows(driver, pictures[first], work, "motion-%d" % first)
+    sizes = [state(driver)["canvas"]]
+    for frame, (name, change) in enumerate(changes, first + 1):
+        change()
+        end = time.time() + 5
+        while not layout_pending(driver) and time.time() < end:
+            time.sleep(0.05)
+        if not check(step(driver, 1) == frame, "after %s the program draws on" % name):
+            break
+        shows(driver, pictures[frame], work, "after %s" % name)
+        sizes.append(state(driver)["canvas"])
+    # Only a canvas of a new size starts blank: otherwise nothing is shown.
+    check(all(a != b for a, b in zip(sizes, sizes[1:])), "each change gave the canvas a new size %s" % sizes)
+    check(state(driver)["fullscreen"], "the page stayed in full screen")
+    press(driver, Keys.ESCAPE)
     step(driver, 1)
     wait_for(driver, lambda s: not s["running"])
 
 
-def panel(driver, panel_tool, work, name):
-    """fps, total, width, height from the canvas's counter panel, or None."""
-    w, h, rows = canvas(driver)
-    path = os.path.join(work, name + ".png")
-    png_write(path, w, h, rows)
-    out = subprocess.run([panel_tool, path, "800", "600", "100", "0"], capture_output=True, text=True)
-    return [int(v) for v in out.stdout.split()] if out.returncode == 0 else None
+def panel_in(shot):
+    """(rate, total, width, height) of the 800x600 picture's panel on a
+    screenshot, or None."""
+    return read_panel(shot.sampled(picture_rect(800, 600, shot.width, shot.height), 800, 600), 800, 600)
 
 
-def real_clock(driver, base, panel_tool, work):
-    """The real clock on a 1000x600 screen: pacing, panel, 4:3."""
+def real_clock(driver, base, capture_tool, work):
+    """The real clock on a 1000x600 screen: pacing, the picture after motion,
+    4:3, the pointer hidden."""
     open_page(driver, base, "", 1000, 600, 1)
     start(driver)
     s = wait_for(driver, lambda s: s["flips"] >= 2)
@@ -237,9 +152,11 @@ def real_clock(driver, base, panel_tool, work):
     time.sleep(3)
     raf = driver.execute_script("return rafTimes")
 
-    read = panel(driver, panel_tool, work, "panel-style1")
-    if check(read is not None, "B shows the counter panel (see %s/panel-style1.png)" % work):
-        fps, _, width, height = read
+    path = os.path.join(work, "panel-style1.png")
+    shot = screenshot(driver, path)
+    read = panel_in(shot)
+    if check(read is not None, "B shows the counter panel (see %s)" % path):
+        fps, total, width, height = read
         check((width, height) == (800, 600), "the panel says 800x600 (%dx%d)" % (width, height))
         # One frame per refresh. A busy machine makes the refresh uneven, so
         # the panel's second is set beside every second of refreshes counted.
@@ -247,35 +164,75 @@ def real_clock(driver, base, panel_tool, work):
         low, high = min(counts), max(counts)
         check(low - 3 <= fps <= high + 3, "the panel's frame rate is near the browser's refresh "
               "(%d, refreshes a second %d to %d)" % (fps, low, high))
+        # The cards move a step a frame, but turn with the clock: the
+        # capture's frame of the same total has them in the same places,
+        # not the same pictures. Bars and background as the capture has them.
+        rect = picture_rect(800, 600, shot.width, shot.height)
+        want = captured(capture_tool, work, [total], KEYS[:1])[total]
+        laid_out = on_screen(want, shot.width, shot.height)
+        bars = differing(shot, laid_out) - differing(shot, laid_out, rect)
+        same, text = same_background(shot.sampled(rect, 800, 600), want, 800, 600)
+        check(same and bars == 0, "after %d frames on the real clock the screen is the capture's frame %d but for "
+              "the cards and counters: %s; %d bar pixels differ" % (total, total, text, bars))
 
     # Without the focus the program draws nothing and only polls: the page
     # must stay responsive all the same.
-    driver.execute_script("window.dispatchEvent(new Event('blur'))")
-    time.sleep(0.3)
-    first = state(driver)["flips"]
-    time.sleep(0.5)
-    idle = state(driver)["flips"]
-    driver.execute_script("window.dispatchEvent(new Event('focus'))")
-    again = frames_later(driver, 3)["flips"]
-    check(idle == first and again > idle,
+    first, idle, again = flips_while(driver, lambda: driver.execute_script("window.dispatchEvent(new Event('blur'))"),
+                                     lambda: driver.execute_script("window.dispatchEvent(new Event('focus'))"))
+    check(idle == first and again["flips"] > idle,
           "frames stop while the page has no focus and go on when it comes back (%d, %d, %d)"
-          % (first, idle, again))
+          % (first, idle, again["flips"]))
 
     # Alt with a key is a system key, which the program leaves alone.
     ActionChains(driver).key_down(Keys.ALT).send_keys("1").key_up(Keys.ALT).perform()
     frames_later(driver, 10)
-    read = panel(driver, panel_tool, work, "panel-alt1")
-    check(read is not None and read[2:] == [800, 600], "Alt+1 leaves the mode at 800x600 (panel %s)" % read)
+    path = os.path.join(work, "panel-alt1.png")
+    read = panel_in(screenshot(driver, path))
+    check(read is not None and read[2:] == (800, 600), "Alt+1 leaves the mode at 800x600 (panel %s)" % (read,))
 
     press(driver, "1")
     frames_later(driver, 10)
-    w, h, rows = canvas(driver)
+    got, _ = canvas(driver)
     # 320x200 fills a 4:3 area, 800x600 of the 1000x600 canvas; its own
     # 16:10 shape would be 960x600. Style 1 has a white frame at its edges.
-    white = b"\xff\xff\xff"
-    edges = [rows[300][3 * x:3 * x + 3] for x in (99, 100, 899, 900)]
-    check(edges == [b"\0\0\0", white, white, b"\0\0\0"],
+    white = (255, 255, 255)
+    edges = [got.at(x, 300) for x in (99, 100, 899, 900)]
+    check(edges == [(0, 0, 0), white, white, (0, 0, 0)],
           "mode 1 keeps 4:3: the picture spans x 100 to 899 of 1000 (edge pixels %s)" % edges)
+    press(driver, Keys.ESCAPE)
+    wait_for(driver, lambda s: not s["running"])
+
+
+def hidden_share(driver, base):
+    """Behind another tab the program is inactive: its process's share of a
+    core, set beside a busy loop's in the same seconds, is a small part of
+    it. The page runs in its window (full screen would end with the tab)."""
+    open_page(driver, base, "", 1000, 600, 1)
+    driver.execute_script("document.getElementById('start-button').click()")
+    if not wait_for(driver, lambda s: s["flips"] >= 3)["running"]:
+        return fail("the program did not start (%r)" % state(driver)["status"])
+    press(driver, "b")
+    time.sleep(1)
+    page = renderer_of_page(driver, 1)
+    if page is None:
+        return fail("no renderer process found in the browser")
+    with busy_loop() as spinner:
+        groups = {"page": lambda: [page], "browser": lambda: browser_pids(driver), "busy loop": lambda: [spinner]}
+        windows = [("drawing", shares_of_a_core(groups, 2))]
+        with other_tab(driver):
+            time.sleep(2)
+            windows += [("hidden", shares_of_a_core(groups, 2)) for _ in range(3)]
+    for name, shares in windows:
+        print("  %s: the page's process uses %.1f %% of a core (the whole browser %.1f %%), a busy loop %.1f %% in "
+              "the same seconds" % (name, 100 * shares["page"], 100 * shares["browser"], 100 * shares["busy loop"]),
+              flush=True)
+    # The middle of three: a sleeping page wakes now and then, a spinning one
+    # spins all the time.
+    ratios = sorted(shares["page"] / max(shares["busy loop"], 1e-3) for name, shares in windows[1:])
+    check(ratios[1] < 0.25, "hidden, the page's process uses under a quarter of a busy loop's share of a core "
+          "(%s of it in three spans of two seconds)" % ", ".join("%.2f" % r for r in ratios))
+    s = frames_later(driver, 3)
+    check(s["running"], "shown again, it draws on (%r)" % s["status"])
     press(driver, Keys.ESCAPE)
     wait_for(driver, lambda s: not s["running"])
 
@@ -325,23 +282,6 @@ def csp_refused(driver, where):
     check(refused == [], "the page's policy refused nothing %s %s" % (where, refused or ""))
 
 
-def start_by_keyboard(driver, x, y):
-    """Starts the program from the keyboard with the pointer parked at CSS
-    pixel (x, y), so that the first motion the program sees is the test's."""
-    mouse_to(driver, x, y)
-    driver.execute_script("document.getElementById('start-button').focus()")
-    press(driver, Keys.ENTER)
-    s = wait_for(driver, lambda s: s["flips"] >= 3)
-    return check(s["running"], "the program started")
-
-
-def steps(driver, x, y, dx, dy, count):
-    """count one-CSS-pixel steps from (x, y); True when it still runs."""
-    for i in range(1, count + 1):
-        mouse_to(driver, x + i * dx, y + i * dy)
-    return frames_later(driver, 5)["running"]
-
-
 def pointer_steps(driver, base):
     """One CSS pixel never ends it, at fractional device-pixel ratios and in
     a window smaller than the mode (1024x768 shown 800x600), across a mode
@@ -369,32 +309,6 @@ def pointer_steps(driver, base):
         check(not s["running"] and "mouse" in s["status"], "%s: a jump of 4 CSS pixels ends it (%r)"
               % (name, s["status"]))
         csp_refused(driver, "while it ran")
-
-
-def hand(driver, x, y, per_frame, frames_apart, count):
-    """count one-CSS-pixel moves to the right of (x, y), per_frame of them a
-    batch in one pointer event's coalesced events (as the browser hands a
-    fast mouse's steps to the page), a batch every frames_apart animation
-    frames; stops when the program ends. (running, milliseconds taken)."""
-    return driver.execute_async_script("""
-        const [x, y, perFrame, apart, count, done] = arguments;
-        const start = performance.now();
-        let sent = 0, frame = 0;
-        const move = i => new PointerEvent('pointermove', {clientX: x + i, clientY: y, pointerType: 'mouse',
-            isPrimary: true, bubbles: true, view: window});
-        function tick() {
-            const r = velkaroTest.run;
-            if (!r || r.ended || sent >= count) return done([!!r && !r.ended, performance.now() - start]);
-            if (frame++ % apart === 0) {
-                const batch = [];
-                while (batch.length < perFrame && sent < count) batch.push(move(++sent));
-                const last = {clientX: x + sent, clientY: y, pointerType: 'mouse', isPrimary: true,
-                    bubbles: true, view: window, coalescedEvents: batch};
-                document.elementFromPoint(x + sent, y).dispatchEvent(new PointerEvent('pointermove', last));
-            }
-            requestAnimationFrame(tick);
-        }
-        requestAnimationFrame(tick);""", x, y, per_frame, frames_apart, count)
 
 
 def hand_rates(driver, base):
@@ -464,34 +378,22 @@ def layout_between_steps(driver, base):
     mouse_to(driver, 400, 300)
     frames_later(driver, 3)
     mouse_to(driver, 401, 300)
-    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-        "width": 900, "height": 540, "deviceScaleFactor": 1, "mobile": False,
-        "screenWidth": 900, "screenHeight": 540})
-    s = wait_for(driver, lambda s: s["canvas"] == [900, 540] or not s["running"])
-    mouse_to(driver, 402, 300)
-    s = frames_later(driver, 5)
-    check(s["running"] and s["canvas"] == [900, 540],
-          "a viewport resize between two one-pixel steps does not end it (canvas %s)" % s["canvas"])
-    # Full screen fixes the stage's place; the canvas moves inside it.
-    driver.execute_script("const c = document.getElementById('screen');"
-                          "c.style.marginTop = '87px'; c.style.height = 'calc(100% - 87px)'")
-    s = wait_for(driver, lambda s: s["canvas"] == [900, 453] or not s["running"])
-    mouse_to(driver, 403, 300)
-    s = frames_later(driver, 5)
-    check(s["running"] and s["canvas"] == [900, 453],
-          "the canvas moved 87 pixels under the pointer between two one-pixel steps does not end it (%s, canvas %s)"
-          % ("running" if s["running"] else s["status"], s["canvas"]))
-    driver.execute_script("const c = document.getElementById('screen'); c.style.marginTop = c.style.height = ''")
-    # The window moved to a monitor at 150 %.
-    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-        "width": 900, "height": 540, "deviceScaleFactor": 1.5, "mobile": False,
-        "screenWidth": 900, "screenHeight": 540})
-    s = wait_for(driver, lambda s: s["canvas"] == [1350, 810] or not s["running"])
-    mouse_to(driver, 404, 300)
-    s = frames_later(driver, 5)
-    check(s["running"] and s["canvas"] == [1350, 810],
-          "a new device-pixel ratio between two one-pixel steps does not end it (%s, canvas %s)"
-          % ("running" if s["running"] else s["status"], s["canvas"]))
+    unmoved = "const c = document.getElementById('screen'); c.style.marginTop = c.style.height = ''"
+    for x, (name, change, size) in enumerate((
+            ("a viewport resize", lambda: viewport(driver, 900, 540, 1), [900, 540]),
+            # Full screen fixes the stage's place; the canvas moves inside it.
+            ("the canvas moved 87 pixels under the pointer", lambda: driver.execute_script(
+                "const c = document.getElementById('screen');"
+                "c.style.marginTop = '87px'; c.style.height = 'calc(100% - 87px)'"), [900, 453]),
+            # The window moved to a monitor at 150 %.
+            ("a new device-pixel ratio", lambda: driver.execute_script(unmoved) or viewport(driver, 900, 540, 1.5),
+             [1350, 810])), 402):
+        change()
+        wait_for(driver, lambda s: s["canvas"] == size or not s["running"])
+        mouse_to(driver, x, 300)
+        s = frames_later(driver, 5)
+        check(s["running"] and s["canvas"] == size, "%s between two one-pixel steps does not end it (%s, canvas %s)"
+              % (name, "running" if s["running"] else s["status"], s["canvas"]))
     mouse_to(driver, 407, 300)
     s = wait_for(driver, lambda s: not s["running"])
     check(not s["running"] and "mouse" in s["status"], "then a jump ends it (%r)" % s["status"])
@@ -526,16 +428,10 @@ def hidden_page(driver, base):
         window.requestAnimationFrame = () => 0;
         Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
         document.dispatchEvent(new Event('visibilitychange'));"""
-    driver.execute_script(hide)
-    time.sleep(0.3)
-    first = state(driver)["flips"]
-    time.sleep(0.5)
-    idle = state(driver)["flips"]
-    driver.execute_script("""
+    first, idle, again = flips_while(driver, lambda: driver.execute_script(hide), lambda: driver.execute_script("""
         window.requestAnimationFrame = window.shownRaf;
         delete document.hidden;
-        document.dispatchEvent(new Event('visibilitychange'));""")
-    again = frames_later(driver, 3)
+        document.dispatchEvent(new Event('visibilitychange'));"""))
     check(idle == first and again["running"] and again["flips"] > idle,
           "frames stop while the page is hidden and go on when it is shown (%d, %d, %d)"
           % (first, idle, again["flips"]))
@@ -552,14 +448,13 @@ def sharp(shot, picture, width, height):
     whose colour is none of the picture's pixels around the one under their
     centre: what smoothing makes. The edge pixels are left out (the picture
     may start on a fraction of a device pixel)."""
-    sw, sh, rows = shot
-    pw, ph, src = picture
+    pw, ph = picture.width, picture.height
     wrong = []
-    for y in range(1, min(height, sh) - 1):
+    for y in range(1, min(height, shot.height) - 1):
         py = (2 * y + 1) * ph // (2 * height)
-        near_rows = [src[r] for r in (py - 1, py, py + 1) if 0 <= r < ph]
-        line = rows[y]
-        for x in range(1, min(width, sw) - 1):
+        near_rows = [picture.row(r) for r in (py - 1, py, py + 1) if 0 <= r < ph]
+        line = shot.row(y)
+        for x in range(1, min(width, shot.width) - 1):
             px = (2 * x + 1) * pw // (2 * width)
             colour = line[3 * x:3 * x + 3]
             if not any(r[3 * c:3 * c + 3] == colour for r in near_rows for c in (px - 1, px, px + 1) if 0 <= c < pw):
@@ -569,10 +464,13 @@ def sharp(shot, picture, width, height):
 
 def start_view(driver, base, folder, work):
     """At a laptop's, a desktop's, a high-density laptop's and a phone's
-    size: the Start button in view without scrolling, the picture sharp; on
-    the phone (touch) a tap after Start ends it."""
-    picture = png_read(os.path.join(folder, "velkaro-800x600.png"))
+    size: the Start button in view without scrolling, the picture sharp and,
+    where the window is wide, whole in view (a short window too); on the
+    phone (touch) a tap after Start ends it."""
+    picture = Image.read(os.path.join(folder, "velkaro-800x600.png"))
     for name, width, height, scale, mobile in (("1280x720", 1280, 720, 1, False),
+                                               ("a 1366x768 laptop's window under a taskbar and the browser's bars",
+                                                1366, 600, 1, False),
                                                ("1920x1080", 1920, 1080, 1, False),
                                                ("1920x1080 at 125 %", 1536, 864, 1.25, False),
                                                ("a narrow 360x640 window", 360, 640, 1, False),
@@ -593,16 +491,13 @@ def start_view(driver, base, folder, work):
         if width >= 1280:
             p = view["picture"]
             check(p[1] >= 0 and p[1] + p[3] <= ih and p[0] + p[2] <= iw and p[2] >= 400,
-                  "%s: the whole picture is in view too, %dx%d (at %d,%d)" % (name, p[2], p[3], p[0], p[1]))
+                  "%s: the whole picture is in view too, %dx%d (at %d,%d in %dx%d)"
+                  % (name, p[2], p[3], p[0], p[1], iw, ih))
         # The picture's part in view, as the screen shows it, in device pixels.
         left, top, w, h = view["picture"]
         h = min(h, ih - top)
-        shot = driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png", "clip": {
-            "x": left, "y": top, "width": w, "height": h, "scale": 1}})
         path = os.path.join(work, "start-view-%dx%d.png" % (width, height))
-        with open(path, "wb") as f:
-            f.write(base64.b64decode(shot["data"]))
-        got = png_read(path)
+        got = screenshot(driver, path, (left, top, w, h))
         full_w, full_h = round(view["picture"][2] * scale), round(view["picture"][3] * scale)
         wrong = sharp(got, picture, full_w, full_h) if view["complete"] else None
         check(wrong == [], "%s: the picture (%dx%d device pixels) is sharp: %s pixels of mixed colours%s (see %s)"
@@ -694,18 +589,6 @@ def load_failures(driver, folder, work):
         check(unhandled == [] and not uncaught, "no error is left unhandled %s" % ((unhandled or []) + uncaught))
 
 
-def wasm_memory(driver):
-    """(count, bytes) of the page's live WebAssembly memories, after a
-    garbage collection."""
-    driver.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
-    proto = driver.execute_cdp_cmd("Runtime.evaluate", {"expression": "WebAssembly.Memory.prototype"})
-    found = driver.execute_cdp_cmd("Runtime.queryObjects", {"prototypeObjectId": proto["result"]["objectId"]})
-    counted = driver.execute_cdp_cmd("Runtime.callFunctionOn", {
-        "objectId": found["objects"]["objectId"], "returnByValue": True,
-        "functionDeclaration": "function() { return [this.length, this.reduce((s, m) => s + m.buffer.byteLength, 0)]; }"})
-    return tuple(counted["result"]["value"])
-
-
 def repeated_starts(driver, base):
     """Ten starts and ends in a row: the page's WebAssembly memory stays what
     one run needs."""
@@ -728,84 +611,34 @@ def repeated_starts(driver, base):
           % (after[10][0], after[10][1] / 1e6, after[1][1] / 1e6))
 
 
-@contextlib.contextmanager
-def server(folder, work, name):
-    """The base URL of a static server of the folder on 127.0.0.1, ended
-    however the block ends."""
-    process = subprocess.Popen([sys.executable, "-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
-                                "--directory", folder], stdout=subprocess.PIPE,
-                               stderr=open(os.path.join(work, name + ".log"), "w"), text=True)
-    try:
-        port = int(re.search(r"port (\d+)", process.stdout.readline()).group(1))
-        yield "http://127.0.0.1:%d/" % port
-    finally:
-        process.terminate()
-        try:
-            process.wait(10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
-
-
-@contextlib.contextmanager
-def browser(folder, work):
-    """(driver, base URL) of headless Chromium and a server of the folder on
-    127.0.0.1; both are ended, by PID, however the block ends."""
-    with server(folder, work, "server") as base:
-        driver = None
-        service = None
-        try:
-            options = webdriver.ChromeOptions()
-            options.binary_location = CHROMIUM
-            for a in ("--headless=new", "--no-sandbox", "--no-first-run", "--disable-background-networking",
-                      "--disable-component-update", "--disable-default-apps", "--disable-sync"):
-                options.add_argument(a)
-            options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
-            service = Service(CHROMEDRIVER, log_path=os.path.join(work, "chromedriver.log"))
-            driver = webdriver.Chrome(service=service, options=options)
-            driver.set_script_timeout(60)
-            # A page that stops answering fails in seconds, not in five minutes.
-            driver.set_page_load_timeout(30)
-            # Every page records what its Content-Security-Policy refused, and
-            # what was left unhandled.
-            driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
-                window.cspRefused = [];
-                document.addEventListener('securitypolicyviolation',
-                    e => window.cspRefused.push(e.violatedDirective + ' ' + e.blockedURI));
-                window.unhandled = [];
-                addEventListener('unhandledrejection', e => window.unhandled.push('rejection: ' + e.reason));
-                addEventListener('error', e => window.unhandled.push('error: ' + e.message));"""})
-            yield driver, base
-        finally:
-            if driver:
-                driver.quit()
-            if service and service.process and service.process.poll() is None:
-                os.kill(service.process.pid, signal.SIGKILL)
-                service.process.wait()
-
-
-def tools_missing():
-    """Why the browser cannot run here, or None."""
-    for tool in (CHROMIUM, CHROMEDRIVER):
-        if not os.access(tool, os.X_OK):
-            return "%s is missing" % tool
-    return None
+def requests_stay_home(driver, base):
+    urls = set()
+    for entry in driver.get_log("performance"):
+        message = json.loads(entry["message"])["message"]
+        if message["method"] == "Network.requestWillBeSent":
+            urls.add(message["params"]["request"]["url"])
+    outside = sorted(u for u in urls if not u.startswith(base) and not u.startswith("data:"))
+    check(urls and not outside, "%d addresses requested, none outside %s %s" % (len(urls), base, outside or ""))
+    errors = [e["message"] for e in driver.get_log("browser") if e["level"] == "SEVERE"]
+    check(not errors, "the console shows no error %s" % (errors or ""))
 
 
 def main():
     args = sys.argv[1:]
-    if len(args) != 4:
+    if len(args) != 3:
         print(__doc__)
         return 2
-    folder, capture, panel_tool, work = (os.path.abspath(a) for a in args)
+    folder, capture_tool, work = (os.path.abspath(a) for a in args)
     missing = tools_missing()
     if missing:
         print("web_e2e: %s; skipped" % missing)
         return 77
     os.makedirs(work, exist_ok=True)
     with browser(folder, work) as (driver, base):
-        frames_match_capture(driver, base, capture, work)
-        real_clock(driver, base, panel_tool, work)
+        first_frames(driver, base, capture_tool, work)
+        motion_and_new_layouts(driver, base, capture_tool, work)
+        real_clock(driver, base, capture_tool, work)
+        hidden_share(driver, base)
         endings(driver, base)
         pointer_steps(driver, base)
         hand_rates(driver, base)
@@ -815,27 +648,12 @@ def main():
         hidden_page(driver, base)
         start_view(driver, base, folder, work)
         fatal_message(driver, base)
-
-        urls = set()
-        for entry in driver.get_log("performance"):
-            message = json.loads(entry["message"])["message"]
-            if message["method"] == "Network.requestWillBeSent":
-                urls.add(message["params"]["request"]["url"])
-        outside = sorted(u for u in urls if not u.startswith(base) and not u.startswith("data:"))
-        check(urls and not outside, "%d addresses requested, none outside %s %s"
-              % (len(urls), base, outside or ""))
-        errors = [e["message"] for e in driver.get_log("browser") if e["level"] == "SEVERE"]
-        check(not errors, "the console shows no error %s" % (errors or ""))
+        requests_stay_home(driver, base)
         policy_refuses_strangers(driver)
         # After the console's check: these log the failures they cause.
         load_failures(driver, folder, work)
         repeated_starts(driver, base)
-
-    if FAILURES:
-        print("web_e2e: %d checks failed" % len(FAILURES))
-        return 1
-    print("web_e2e: all checks passed")
-    return 0
+    return finish("web_e2e")
 
 
 if __name__ == "__main__":

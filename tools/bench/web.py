@@ -86,7 +86,7 @@ def measure(folder, work):
     figures = {}
     folder_size(folder, figures)
     try:
-        import web_e2e as web
+        import page_driver as web
     except SystemExit:  # Selenium is missing
         return None
     if web.tools_missing():
