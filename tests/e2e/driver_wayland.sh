@@ -18,6 +18,8 @@
 #   input <line>           a wl_input command (wl_input.cpp), answered "ok"
 #   key <code>...          Linux key codes typed, then half a second
 #   steps "<dx> <dy>" <count>   one-pixel pointer moves, STEP_GAP apart
+#   steps_keep <what> <count> "<dx> <dy>"...  such steps leave the program running
+#   jump_ends <what> <pixels>   a pointer jump ends it with exit code 0
 #   wl_app_start <name> [NAME=value...]  the program as APP_PID, its output in
 #                          WORK/<name>.out/.err, shown on the compositor; with
 #                          its protocol log while WL_DEBUG is set (KWin's default)
@@ -160,6 +162,21 @@ steps() {
         input move $1 || return 1
         sleep "$STEP_GAP"
     done
+}
+
+steps_keep() { # <what> <count> <"dx dy">...
+    local what=$1 count=$2 dir
+    shift 2
+    for dir; do steps "$dir" "$count" || { fail "$what: wl_input stopped answering"; return 1; }; done
+    sleep 0.3
+    alive && pass "$what: $((count * $#)) one-pixel pointer steps ${STEP_GAP} s apart do not end it" ||
+        fail "$what: ended on one-pixel steps"
+}
+jump_ends() { # <what> <pixels>
+    input move "$2" 0
+    wait_app 5
+    [ "$APP_RC" = 0 ] && pass "$1: a $2-pixel pointer jump ends it with exit code 0" ||
+        fail "$1: a $2-pixel pointer jump: exit code $APP_RC"
 }
 
 # Shown: in sway's tree; under KWin, a buffer attached in the protocol log

@@ -83,14 +83,8 @@ for scale in 1.25:150:1600:1000 1.5:180:1920:1200; do
                 pass "at $pct %: B: style 1 with the panel, pixel-exact on the ${dw}x${dh} output" ||
                 fail "at $pct %: style 1 (see $WORK/style1-$pct.ppm)"
         fi
-        steps "1 0" 5 && steps "0 1" 5 || fail "at $pct %: wl_input stopped answering"
-        sleep 0.3
-        alive && pass "at $pct %: 10 one-pixel pointer steps 200 ms apart do not end it" ||
-            fail "at $pct %: ended on one-pixel steps"
-        input move 40 0
-        wait_app 5
-        [ "$APP_RC" = 0 ] && pass "at $pct %: a 40-pixel pointer jump ends it with exit code 0" ||
-            fail "at $pct %: pointer jump: exit code $APP_RC"
+        steps_keep "at $pct %" 5 "1 0" "0 1"
+        jump_ends "at $pct %" 40
         python3 "$HERE/wayland/scale_check.py" "$WORK/main-$pct.err" "$scale120" 1280 800 "$dw" "$dh" \
             >"$WORK/scale-$pct.txt" &&
             pass "at $pct %: ${dw}x${dh} buffers, viewport to 1280x800, full screen (protocol log)" ||

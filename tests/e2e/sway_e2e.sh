@@ -41,20 +41,13 @@ if wl_app_start main; then
         fail "style 1 (see $WORK/style1.ppm)"
     sleep 3
     moved_checks "sway"
-    steps "1 0" 10 && steps "0 1" 10 && steps "-1 -1" 10 || fail "wl_input stopped answering"
-    sleep 0.3
-    alive && pass "30 one-pixel pointer steps 50 ms apart do not end it" || fail "ended on one-pixel steps"
+    steps_keep "800x600" 10 "1 0" "0 1" "-1 -1"
     key $KEY_1
     alive && pass "the switch to 320x200 makes no mouse jump" || fail "ended on the mode switch"
     wl_shot mode1 HEADLESS-1 style 1 320 200 && pass "key 1: 320x200 at 4:3, panel shows 320 200" ||
         fail "320x200 picture (see $WORK/mode1.ppm)"
-    steps "1 0" 20 && steps "0 -1" 20
-    sleep 0.3
-    alive && pass "one-pixel steps after the switch do not end it" || fail "ended on steps after the switch"
-    input move 40 0
-    wait_app 5
-    [ "$APP_RC" = 0 ] && pass "a 40-pixel pointer jump ends it with exit code 0" ||
-        fail "pointer jump: exit code $APP_RC"
+    steps_keep "after the switch to 320x200" 20 "1 0" "0 -1"
+    jump_ends "320x200" 40
 else
     fail "no window appeared (stderr: $(head -c 300 "$WORK/main.err"))"
 fi
@@ -116,14 +109,8 @@ if wl_app_start two; then
         fail "two outputs: second output not black ($(cat "$WORK/two-second.txt"), see $WORK/two-second.ppm)"
     # Over to the second output: steps there do not end it, a jump does.
     input to 1800 400 2304 800
-    steps "1 0" 10 && steps "0 1" 10
-    sleep 0.3
-    alive && pass "two outputs: one-pixel steps on the black output do not end it" ||
-        fail "two outputs: ended on one-pixel steps on the black output"
-    input move 40 0
-    wait_app 5
-    [ "$APP_RC" = 0 ] && pass "two outputs: a jump on the black output ends it with 0" ||
-        fail "two outputs: exit code $APP_RC after a jump on the black output"
+    steps_keep "two outputs, on the black one" 10 "1 0" "0 1"
+    jump_ends "two outputs, on the black one" 40
 else
     fail "no window with two outputs (stderr: $(head -c 300 "$WORK/two.err"))"
 fi
@@ -138,13 +125,8 @@ input to 160 93 1280 800
 if wl_app_start scaled; then
     wl_shot scaled HEADLESS-1 start && pass "at 150 %: the start picture fills the 1920x1200 output" ||
         fail "at 150 %: start picture (see $WORK/scaled.ppm)"
-    steps "1 0" 20 && steps "0 1" 20
-    sleep 0.3
-    alive && pass "at 150 %: 40 one-pixel pointer steps 50 ms apart do not end it" || fail "at 150 %: ended on one-pixel steps"
-    input move 30 0
-    wait_app 5
-    [ "$APP_RC" = 0 ] && pass "at 150 %: a pointer jump ends it with exit code 0" ||
-        fail "at 150 %: exit code $APP_RC after a jump"
+    steps_keep "at 150 %" 20 "1 0" "0 1"
+    jump_ends "at 150 %" 30
 else
     fail "no window at 150 % (stderr: $(head -c 300 "$WORK/scaled.err"))"
 fi
