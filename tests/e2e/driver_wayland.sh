@@ -26,8 +26,9 @@
 #   wl_shoot <name> [output]     WORK/<name>.ppm (sway: grim; KWin: kwin_shot.py)
 #   wl_shot <name> <output> <sdl_shotcheck.py check> [arguments]  shoots and
 #                          checks, a few times while cards overlap
-#   moved_checks <label>   after motion: every pixel as velkaro-capture's frame
-#                          of the panel's total, and the panel's frame rate
+#   moved_checks <label> [least rate]   after motion: every pixel as
+#                          velkaro-capture's frame of the panel's total, and
+#                          the panel's frame rate
 #   inactive_share <label> <command making it inactive>  its share of a core
 #                          beside a busy loop's, in the same seconds
 #   idle_readme <regex>    the README's swayidle line, 300 s made 2 s, in IDLE_ARGS;
@@ -225,14 +226,15 @@ wl_shot() { # <name> <output> <check> [arguments...]
 # The program showing style 1 at 800x600 a few hundred frames in: three shots
 # half a second apart, each held pixel for pixel against velkaro-capture's
 # frames of the total its panel shows (damage short of a moved edge leaves
-# old pixels the compositor keeps), and the best frame rate the panels show
-# near the output's 60 Hz (pacing at a fraction of the refresh never gets
-# there; a loaded machine now and then slows one second of a paced run). The
+# old pixels the compositor keeps), and, given a least rate, the best frame
+# rate the panels show near the output's 60 Hz (pacing at a fraction of the
+# refresh never gets there; a loaded machine now and then slows one second
+# of a paced run), else only printed. The
 # cards' pictures turn with the clock, not with the frames: frames captured
 # at 20 to 140 frames a second tell what each pixel they cover may be. Needs
 # CAPTURE and PANEL (velkaro-capture, velkaro-panel) and ImageMagick.
-moved_checks() { # <label>
-    local label=$1 i fps name rate total w h best=0 bad= totals=() dir
+moved_checks() { # <label> [least rate]
+    local label=$1 least=${2:-} i fps name rate total w h best=0 bad= totals=() dir
     name=moved-${label//[^A-Za-z0-9]/_}
     for i in 1 2 3; do
         wl_shoot "$name-$i" || { fail "$label: no screenshot ($(cat "$WORK/$name-$i.grim"))"; return; }
@@ -259,8 +261,13 @@ moved_checks() { # <label>
     done
     [ -z "$bad" ] && pass "$label: after motion, every pixel as the program's own frame of the panel's total" ||
         fail "$label: after motion, not the program's frame:$bad see $WORK/$name-*"
-    [ "$best" -ge 45 ] && pass "$label: the panel shows up to $best frames a second (60 Hz output)" ||
-        fail "$label: the panel shows no more than $best frames a second, well below the output's 60 Hz"
+    if [ -z "$least" ]; then
+        note "$label: the panel shows up to $best frames a second"
+    elif [ "$best" -ge "$least" ]; then
+        pass "$label: the panel shows up to $best frames a second (60 Hz output)"
+    else
+        fail "$label: the panel shows no more than $best frames a second, under $least on a 60 Hz output"
+    fi
 }
 
 # CPU ticks a process has used.

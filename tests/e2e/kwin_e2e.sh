@@ -28,7 +28,7 @@ STEP_GAP=0.2
 
 # The screenshot in device pixels, checked as wl_shot does.
 shot() { # <name> <check> [arguments]
-    if wl_shot "$@" && [ "$(cat "$WORK/$1.grim")" = "$DEVICE" ]; then
+    if wl_shot "$1" "" "${@:2}" && [ "$(cat "$WORK/$1.grim")" = "$DEVICE" ]; then
         return 0
     fi
     echo "    screenshot size: $(cat "$WORK/$1.grim")"
@@ -100,6 +100,8 @@ for scale in 1.25:150:1600:1000 1.5:180:1920:1200; do
         if [ -n "$SHOTS" ]; then
             key $KEY_B
             sleep 3
+            # KWin's software compositing of the whole output can cost it a
+            # core on its own, which then sets the pace: the rate is a figure.
             moved_checks "at $pct %"
         fi
         key $KEY_ESC

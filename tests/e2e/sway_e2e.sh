@@ -40,7 +40,7 @@ if wl_app_start main; then
     wl_shot style1 HEADLESS-1 style 1 800 600 && pass "B: style 1 with the panel showing 800 600" ||
         fail "style 1 (see $WORK/style1.ppm)"
     sleep 3
-    moved_checks "sway"
+    moved_checks "sway" 45
     steps_keep "800x600" 10 "1 0" "0 1" "-1 -1"
     key $KEY_1
     alive && pass "the switch to 320x200 makes no mouse jump" || fail "ended on the mode switch"
