@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace gdipicture {
+namespace dibpicture {
 
 static_assert(sizeof(DibColour) == 4, "a colour table entry is one little-endian word");
 
@@ -61,4 +61,4 @@ scaler::Rect DibPicture::Scale(int left, int top, int right, int bottom) {
     return scaler::Scale8(layout_, picture_.data(), width_, dib, left, top, right, bottom);
 }
 
-}  // namespace gdipicture
+}  // namespace dibpicture

@@ -2,7 +2,7 @@
 // is tested without Windows: a copy of the program's 8-bit picture, where
 // it lies in the client area, and its pixels scaled by the common scaler
 // into an 8-bit DIB section of the placement's size whose colour table is
-// the palette. The host makes the DIB section and blits what Update returns.
+// the palette. The back end makes the DIB section and blits what Update returns.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -10,7 +10,7 @@
 #include "damage.h"
 #include "scaler.h"
 
-namespace gdipicture {
+namespace dibpicture {
 
 // One entry of a DIB's colour table, laid out as RGBQUAD.
 struct DibColour {
@@ -30,11 +30,11 @@ class DibPicture {
     void SetPicture(int width, int height);
 
     // The picture in a client area of this size: placed as large as its
-    // shape allows, with bars around it. The DIB section the host makes
+    // shape allows, with bars around it. The DIB section the back end makes
     // next is Placement().w x Placement().h.
     void Layout(int clientWidth, int clientHeight);
 
-    // The host's DIB section for the current layout, rows top-down at
+    // The back end's DIB section for the current layout, rows top-down at
     // DibPitch; null when it has none. Fills it from the picture.
     void AttachBits(uint8_t* bits);
     bool HasBits() const { return bits_ != nullptr; }
@@ -43,14 +43,14 @@ class DibPicture {
     // many of the four there are.
     int Bars(scaler::Rect bars[4]) const;
 
-    // A new palette; true when the colour table changed, which the host
+    // A new palette; true when the colour table changed, which the back end
     // then hands to its DIB section.
     bool SetPalette(const uint8_t* palette);
     const DibColour* Colours() const { return colours_; }
 
     // The program presented: copies what changed and scales it into the
     // DIB. Returns how many client rectangles (at most damage.count) the
-    // host must blit, from DIB offset (x - Placement().x, y - Placement().y).
+    // back end must blit, from DIB offset (x - Placement().x, y - Placement().y).
     int Update(const uint8_t* pixels, int pitch, const DamageRegion& damage, scaler::Rect* blits);
 
     const scaler::Rect& Placement() const { return layout_.place; }
@@ -67,4 +67,4 @@ class DibPicture {
     DibColour colours_[256] = {};
 };
 
-}  // namespace gdipicture
+}  // namespace dibpicture

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "dib_picture.h"
-#include "host.h"
+#include "gdi_backend.h"
 #include "modes.h"
 
-namespace gdihost {
+namespace gdibackend {
 
 namespace {
 
@@ -64,7 +64,7 @@ void Relayout() {
         BITMAPINFOHEADER header;
         RGBQUAD colours[256];
     } info = {};
-    static_assert(sizeof(gdipicture::DibColour) == sizeof(RGBQUAD), "colour table entries");
+    static_assert(sizeof(dibpicture::DibColour) == sizeof(RGBQUAD), "colour table entries");
     info.header.biSize = sizeof info.header;
     info.header.biWidth = p.w;
     info.header.biHeight = -p.h;  // top-down rows
@@ -81,11 +81,11 @@ void Relayout() {
     Gdi.picture.AttachBits(static_cast<uint8_t*>(bits));
 }
 
-}  // namespace gdihost
+}  // namespace gdibackend
 
 // --- backend.h ----------------------------------------------------------
 
-using namespace gdihost;
+using namespace gdibackend;
 
 void bk_CloseDisplay() {}  // the window stays: a mode switch opens the display again at once
 

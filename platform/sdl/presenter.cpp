@@ -4,7 +4,7 @@
 
 #include "pacing.h"
 
-namespace sdlpresent {
+namespace presenter {
 
 const SdlCalls Sdl = {SDL_CreateTexture, SDL_LockTexture,         SDL_RenderCopy,
                       SDL_LockSurface,   SDL_UpdateWindowSurface, SDL_UpdateWindowSurfaceRects};
@@ -46,4 +46,4 @@ bool PacingOff() {
     return off;
 }
 
-}  // namespace sdlpresent
+}  // namespace presenter

@@ -1,10 +1,11 @@
-// How the SDL back end puts the 8-bit picture on the window. Two presenters:
-// an SDL renderer's streaming texture, for GPUs, and the window's own
+// How the SDL back end puts the 8-bit picture on the window. Three presenters:
+// an SDL renderer's streaming texture, for GPUs; the window's own
 // framebuffer (on X11, shared memory of ours) scaled into by the CPU, for
 // displays without one (where the renderer would be a software rasteriser
-// recompositing the whole window).
-// Both convert and send only the parts of the picture that changed, and all
-// of it once anything on the way may have been lost.
+// recompositing the whole window); on Wayland, buffers of our own attached
+// to the window's surface.
+// Each converts and sends only the parts of the picture that changed, and
+// all of it once anything on the way may have been lost.
 #pragma once
 #include <SDL.h>
 
@@ -14,7 +15,7 @@
 #include "../portable/backend.h"
 #include "scaler.h"
 
-namespace sdlpresent {
+namespace presenter {
 
 // The picture as last presented, whole: the back end's copy, from which a
 // presenter redraws what the window or the renderer lost.
@@ -98,4 +99,4 @@ void BuildLookup(const PaletteColour* palette, const SDL_PixelFormat* format, ui
 // Read once; every presenter and the flip follow it.
 bool PacingOff();
 
-}  // namespace sdlpresent
+}  // namespace presenter

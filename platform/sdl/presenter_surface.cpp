@@ -8,7 +8,7 @@
 #include "presenter.h"
 #include "x11_framebuffer.h"
 
-namespace sdlpresent {
+namespace presenter {
 
 namespace {
 
@@ -141,4 +141,4 @@ Presenter* NewSurfacePresenter(SDL_Window* window, const SdlCalls& sdl) {
     return new SurfacePresenter(window, sdl, x11);
 }
 
-}  // namespace sdlpresent
+}  // namespace presenter

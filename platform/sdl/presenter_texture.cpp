@@ -2,7 +2,7 @@
 // displays with a GPU, where vsync paces the flips.
 #include "presenter.h"
 
-namespace sdlpresent {
+namespace presenter {
 
 namespace {
 
@@ -119,4 +119,4 @@ Presenter* NewTexturePresenter(SDL_Renderer* renderer, bool vsync, const SdlCall
     return new TexturePresenter(renderer, vsync, sdl);
 }
 
-}  // namespace sdlpresent
+}  // namespace presenter

@@ -21,7 +21,7 @@
 #include "wayland_link.h"
 #include "wayland_scale.h"
 
-namespace sdlpresent {
+namespace presenter {
 
 namespace {
 
@@ -41,7 +41,7 @@ struct Buffer {
 
 class WaylandPresenter final : public Presenter {
   public:
-    WaylandPresenter(SDL_Window* window, sdlwayland::Link* link, wl_surface* surface, bool paced, bool fault)
+    WaylandPresenter(SDL_Window* window, waylandlink::Link* link, wl_surface* surface, bool paced, bool fault)
         : window_(window), link_(link), surface_(link->OnQueue(surface)), paced_(paced), fault_(fault) {
         BuildLookup(nullptr, nullptr, lookup_);
         // A viewport only where the compositor tells a fractional scale: it
@@ -54,16 +54,16 @@ class WaylandPresenter final : public Presenter {
         }
         damageBuffer_ =
             wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
-        keys_ = sdlwayland::WatchKeys(link_->Display(), window, surface);
+        keys_ = waylandkeys::WatchKeys(link_->Display(), window, surface);
     }
 
     ~WaylandPresenter() override {
-        sdlwayland::StopKeys(keys_);
+        waylandkeys::StopKeys(keys_);
         DropBuffers();
         if (frame_) wl_callback_destroy(frame_);
         if (fractional_) wp_fractional_scale_v1_destroy(fractional_);
         if (viewport_) wp_viewport_destroy(viewport_);
-        sdlwayland::Link::DropWrapper(surface_);
+        waylandlink::Link::DropWrapper(surface_);
         delete link_;
     }
 
@@ -100,15 +100,15 @@ class WaylandPresenter final : public Presenter {
 
     // The buffer size for the window as it is now; sharp where the
     // compositor tells its scale and a viewport maps the buffer back.
-    sdlwayland::BufferSize WantedSize() const {
+    waylandscale::BufferSize WantedSize() const {
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
         logical_ = {w, h};
-        return sdlwayland::DeviceSize(w, h, viewport_ ? scale120_ : 120);
+        return waylandscale::DeviceSize(w, h, viewport_ ? scale120_ : 120);
     }
 
     bool LayoutCurrent() const {
-        sdlwayland::BufferSize want = WantedSize();
+        waylandscale::BufferSize want = WantedSize();
         return placed_ && want.width == size_.width && want.height == size_.height;
     }
 
@@ -234,7 +234,7 @@ class WaylandPresenter final : public Presenter {
             std::fflush(stderr);
             wl_display* display = link_->OnQueue(link_->Display());
             wl_display_sync(display);
-            sdlwayland::Link::DropWrapper(display);
+            waylandlink::Link::DropWrapper(display);
             wl_surface_set_buffer_scale(surface_, 0);
             fault_ = false;
         }
@@ -251,22 +251,22 @@ class WaylandPresenter final : public Presenter {
     }
 
     SDL_Window* window_;
-    sdlwayland::Link* link_;
+    waylandlink::Link* link_;
     wl_surface* surface_;  // SDL's, seen through our queue
     bool paced_;           // a flip waits for the compositor's frame callback
     // A request the compositor refuses, two seconds in, for the tests of a
     // connection that fails under the program (VELKARO_FAULT=WaylandRequest).
     bool fault_;
     std::chrono::steady_clock::time_point faultAt_ = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    sdlwayland::KeyWatch* keys_ = nullptr;  // keys of keyboards that come and go
+    waylandkeys::KeyWatch* keys_ = nullptr;  // keys of keyboards that come and go
     wp_viewport* viewport_ = nullptr;
     wp_fractional_scale_v1* fractional_ = nullptr;
     bool damageBuffer_ = false;
     int scale120_ = 120;
     int width_ = 0, height_ = 0;
     bool placed_ = false;
-    mutable sdlwayland::BufferSize logical_{0, 0};
-    sdlwayland::BufferSize size_{0, 0};
+    mutable waylandscale::BufferSize logical_{0, 0};
+    waylandscale::BufferSize size_{0, 0};
     scaler::Layout layout_;
     uint32_t lookup_[256];
     Buffer buffers_[MaxBuffers];
@@ -282,7 +282,7 @@ class WaylandPresenter final : public Presenter {
 // outputs' windows on screen.)
 struct Black {
     SDL_Window* window = nullptr;
-    sdlwayland::Link* link = nullptr;
+    waylandlink::Link* link = nullptr;
     wl_surface* surface = nullptr;  // SDL's, seen through the link's queue
     wl_buffer* buffer = nullptr;
     uint32_t* pixels = nullptr;
@@ -298,7 +298,7 @@ struct Black {
 
     ~Black() {
         DropBuffer();
-        sdlwayland::Link::DropWrapper(surface);
+        waylandlink::Link::DropWrapper(surface);
         delete link;
     }
 };
@@ -315,7 +315,7 @@ bool PaintBlack(SDL_Window* window) {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return false;
-        sdlwayland::Link* link = sdlwayland::Link::Open(info.info.wl.display);
+        waylandlink::Link* link = waylandlink::Link::Open(info.info.wl.display);
         if (!link) return false;
         black = new Black;
         black->window = window;
@@ -355,13 +355,13 @@ Presenter* NewWaylandPresenter(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return nullptr;
-    sdlwayland::Link* link = sdlwayland::Link::Open(info.info.wl.display);
+    waylandlink::Link* link = waylandlink::Link::Open(info.info.wl.display);
     if (!link) return nullptr;
-    // Unpaced (for benchmarks) the compositor still holds the pace at which
+    // With pacing off (benchmarks) the compositor still holds the pace at which
     // it lets go of buffers.
     const char* fault = SDL_getenv("VELKARO_FAULT");
     return new WaylandPresenter(window, link, info.info.wl.surface, !PacingOff(),
                                 fault && SDL_strcmp(fault, "WaylandRequest") == 0);
 }
 
-}  // namespace sdlpresent
+}  // namespace presenter

@@ -17,7 +17,7 @@ bool Pending(SDL_Window* window) {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
-            queued = sdlxlib::Find<EventsQueued>("XEventsQueued");
+            queued = xlibborrow::Find<EventsQueued>("XEventsQueued");
             if (queued) display = info.info.x11.display;
         }
     }

@@ -9,9 +9,9 @@
 
 #include "platform/gdi/dib_picture.h"
 
-using gdipicture::DibColour;
-using gdipicture::DibPicture;
-using gdipicture::DibPitch;
+using dibpicture::DibColour;
+using dibpicture::DibPicture;
+using dibpicture::DibPitch;
 using scaler::Rect;
 
 namespace {
@@ -104,7 +104,7 @@ TEST(GdiPicturePlacement, FourThreeWithBars) {
 }
 
 // A picture in a client area, its DIB section held here with a guard byte
-// pattern, as the host's CreateDIBSection would give it.
+// pattern, as the back end's CreateDIBSection would give it.
 struct Shown {
     DibPicture picture;
     std::vector<uint8_t> pixels;  // the program's picture, pitch = width
