@@ -232,15 +232,14 @@ wl_shot() { # <name> <output> <check> [arguments...]
 # of a paced run), else only printed. The
 # cards' pictures turn with the clock, not with the frames: frames captured
 # at 20 to 140 frames a second tell what each pixel they cover may be. Needs
-# CAPTURE and PANEL (velkaro-capture, velkaro-panel) and ImageMagick.
+# CAPTURE (velkaro-capture) and ImageMagick.
 moved_checks() { # <label> [least rate]
     local label=$1 least=${2:-} i fps name rate total w h best=0 bad= totals=() dir
     name=moved-${label//[^A-Za-z0-9]/_}
     for i in 1 2 3; do
         wl_shoot "$name-$i" || { fail "$label: no screenshot ($(cat "$WORK/$name-$i.grim"))"; return; }
-        python3 "$E2E_LIB_DIR/wayland/frame_check.py" picture "$WORK/$name-$i.ppm" 800 600 "$WORK/$name-$i.png"
-        if ! read -r rate total w h < <("$PANEL" "$WORK/$name-$i.png" 2>"$WORK/$name-$i.panel"); then
-            fail "$label: no panel to read ($(cat "$WORK/$name-$i.panel"); see $WORK/$name-$i.ppm)"
+        if ! read -r rate total w h < <(python3 "$E2E_LIB_DIR/wayland/frame_check.py" panel "$WORK/$name-$i.ppm" 800 600); then
+            fail "$label: no panel to read (see $WORK/$name-$i.ppm)"
             return
         fi
         note "$label, shot $i: the panel shows $rate frames a second, $total in all, ${w}x$h"

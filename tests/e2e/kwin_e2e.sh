@@ -9,14 +9,14 @@
 # input); swayidle starts it by the README's Plasma line. Skipped where
 # kwin_wayland is missing or does not start.
 #
-#   kwin_e2e.sh <velkaro> <wl_input> <velkaro-capture> <velkaro-panel> <work folder>
+#   kwin_e2e.sh <velkaro> <wl_input> <velkaro-capture> <work folder>
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/checks.sh"
 . "$HERE/driver_wayland.sh"
-e2e_start 5 "<velkaro> <wl_input> <velkaro-capture> <velkaro-panel> <work folder>" "$@"
+e2e_start 4 "<velkaro> <wl_input> <velkaro-capture> <work folder>" "$@"
 need_tools "kwin-wayland" kwin_wayland
 need_tools "dbus, python3, util-linux, imagemagick" dbus-run-session python3 setpriv convert
-CAPTURE=$3 PANEL=$4
+CAPTURE=$3
 wl_setup "$1" "$2"
 kwin_setup
 SHOTS=1

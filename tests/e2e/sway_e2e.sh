@@ -8,14 +8,14 @@
 # from wtype's keyboard that comes and goes with each key, and the build
 # without the Wayland presenter through XWayland. Skipped without sway.
 #
-#   sway_e2e.sh <velkaro> <wl_input> <velkaro without the Wayland presenter> <velkaro-capture> <velkaro-panel> <work folder>
+#   sway_e2e.sh <velkaro> <wl_input> <velkaro without the Wayland presenter> <velkaro-capture> <work folder>
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/checks.sh"
 . "$HERE/driver_wayland.sh"
-e2e_start 6 "<velkaro> <wl_input> <velkaro without the Wayland presenter> <velkaro-capture> <velkaro-panel> <work folder>" "$@"
+e2e_start 5 "<velkaro> <wl_input> <velkaro without the Wayland presenter> <velkaro-capture> <work folder>" "$@"
 need_tools "sway" sway swaymsg
 need_tools "grim, swayidle, python3, util-linux, imagemagick" grim swayidle python3 setpriv convert
-CAPTURE=$4 PANEL=$5
+CAPTURE=$4
 wl_setup "$1" "$2"
 cp "$3" "$SHARED/bin/velkaro-no-wayland"
 KEY_ESC=1 KEY_1=2 KEY_B=48

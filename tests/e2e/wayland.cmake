@@ -23,13 +23,13 @@ if(TARGET velkaro AND VELKARO_WAYLAND_PRESENTER AND VELKARO_TOOLS)
     target_link_libraries(wl_input PRIVATE PkgConfig::WAYLAND_CLIENT)
     add_test(NAME sway_e2e
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sway_e2e.sh $<TARGET_FILE:velkaro> $<TARGET_FILE:wl_input>
-              $<TARGET_FILE:velkaro_no_wayland> $<TARGET_FILE:velkaro-capture> $<TARGET_FILE:velkaro-panel>
+              $<TARGET_FILE:velkaro_no_wayland> $<TARGET_FILE:velkaro-capture>
               ${CMAKE_CURRENT_BINARY_DIR}/sway_e2e)
     set_tests_properties(sway_e2e PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 LABELS "wayland;e2e")
     # KWin's virtual back end at 125 % and 150 %; skipped without kwin_wayland.
     add_test(NAME kwin_e2e
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/kwin_e2e.sh $<TARGET_FILE:velkaro> $<TARGET_FILE:wl_input>
-              $<TARGET_FILE:velkaro-capture> $<TARGET_FILE:velkaro-panel> ${CMAKE_CURRENT_BINARY_DIR}/kwin_e2e)
+              $<TARGET_FILE:velkaro-capture> ${CMAKE_CURRENT_BINARY_DIR}/kwin_e2e)
     set_tests_properties(kwin_e2e PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 LABELS "wayland;e2e")
   endif()
 endif()

@@ -4,8 +4,9 @@ pixel by screen pixel (a stale row or column one pixel wide shows, which a
 read-back of one pixel per picture pixel can miss). Shots are binary PPM or
 PNG; the picture lies where screen_oracle.picture_rect puts it.
 
-  frame_check.py picture SHOT MODE_W MODE_H OUT.png
-      the picture of MODE_W x MODE_H that the screen shows, read back
+  frame_check.py panel SHOT MODE_W MODE_H
+      the counter panel of the picture of MODE_W x MODE_H that the screen
+      shows: prints "RATE TOTAL WIDTH HEIGHT"; exits 1 when it cannot be read
   frame_check.py frame SHOT FRAME.png...
       the screen shows a frame of one total (velkaro-capture's, their size
       is the mode): each screen pixel of the picture's rectangle is the
@@ -23,7 +24,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from screen_oracle import BLACK, Image, panel_rows, picture_rect  # noqa: E402
+from screen_oracle import BLACK, Image, panel_rows, picture_rect, read_panel  # noqa: E402
 
 NONZERO = re.compile(rb"[^\x00]+")
 
@@ -117,10 +118,11 @@ def describe(points):
 
 def main(argv):
     what, args = (argv[1], argv[2:]) if len(argv) > 1 else ("", [])
-    if what == "picture" and len(args) == 4:
+    if what == "panel" and len(args) == 3:
         shot, w, h = Image.read(args[0]), int(args[1]), int(args[2])
-        shot.sampled(picture_rect(w, h, shot.width, shot.height), w, h).write(args[3])
-        return 0
+        found = read_panel(shot.sampled(picture_rect(w, h, shot.width, shot.height), w, h), w, h)
+        print("%d %d %d %d" % found if found else "no panel to read")
+        return 0 if found else 1
     if what == "frame" and len(args) >= 2:
         shot, frames = Image.read(args[0]), [Image.read(a) for a in args[1:]]
         frame = frames[0]
