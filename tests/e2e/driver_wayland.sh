@@ -39,15 +39,13 @@ TEST_USER=velkaro-e2e
 SHARED= XDG= WL_KIND= WAYLAND_NAME= SWAYSOCK= BUS= WL_DEBUG=
 SERVER_PID= KWIN_INNER_PID= INPUT_PID= APP_PID= IDLE_PID= BUSY_PID=
 STEP_GAP=0.05
-# shellcheck disable=SC2034  # read by checks.sh and the scripts
-DRIVER_WL=1
 session_pids IDLE_PID APP_PID INPUT_PID BUSY_PID KWIN_INNER_PID SERVER_PID
 on_session_end wl_let_go
 # The folder goes once everything in it has ended (session_end runs first).
 trap wl_remove_shared EXIT
 
 wl_let_go() {
-    exec 7>&- 8<&- 2>/dev/null
+    { exec 7>&- 8<&-; } 2>/dev/null
     idle_stop
     [ -n "$SHARED" ] && rm -f "$SHARED/xdg/kwin-pid" "$SHARED/xdg/bus"
     return 0

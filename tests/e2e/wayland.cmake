@@ -5,6 +5,12 @@
 # program as a build without wayland-protocols makes it, through XWayland.
 # Skipped where the compositor is missing.
 if(TARGET velkaro AND VELKARO_WAYLAND_PRESENTER AND VELKARO_TOOLS)
+  # The screenshot-against-frames rules themselves, on screens made from
+  # the capture tool's frames: no compositor needed.
+  add_test(NAME wayland_frame_check
+    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/wayland/frame_check_test.py $<TARGET_FILE:velkaro-capture>
+            ${CMAKE_CURRENT_BINARY_DIR}/wayland_frame_check)
+  set_tests_properties(wayland_frame_check PROPERTIES TIMEOUT 300)
   include(${CMAKE_SOURCE_DIR}/cmake/wayland.cmake)
   if(WAYLAND_CLIENT_FOUND AND WAYLAND_SCANNER)
     set(protocols ${CMAKE_CURRENT_LIST_DIR}/wayland/virtual-input.xml)
