@@ -232,14 +232,15 @@ wl_shot() { # <name> <output> <check> [arguments...]
 # at 20 to 140 frames a second tell what each pixel they cover may be. Needs
 # CAPTURE (velkaro-capture) and ImageMagick.
 moved_checks() { # <label> [least rate]
-    local label=$1 least=${2:-} i fps name rate total w h best=0 bad= totals=() dir
+    local label=$1 least=${2:-} i fps name found rate total w h best=0 bad= totals=() dir
     name=moved-${label//[^A-Za-z0-9]/_}
     for i in 1 2 3; do
         wl_shoot "$name-$i" || { fail "$label: no screenshot ($(cat "$WORK/$name-$i.grim"))"; return; }
-        if ! read -r rate total w h < <(python3 "$E2E_LIB_DIR/wayland/frame_check.py" panel "$WORK/$name-$i.ppm" 800 600); then
-            fail "$label: no panel to read (see $WORK/$name-$i.ppm)"
+        if ! found=$(python3 "$E2E_LIB_DIR/wayland/frame_check.py" panel "$WORK/$name-$i.ppm" 800 600); then
+            fail "$label: after motion, no panel to read (see $WORK/$name-$i.ppm)"
             return
         fi
+        read -r rate total w h <<<"$found"
         note "$label, shot $i: the panel shows $rate frames a second, $total in all, ${w}x$h"
         [ "$rate" -gt "$best" ] && best=$rate
         totals+=("$total")
