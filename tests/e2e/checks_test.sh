@@ -52,9 +52,9 @@ wine_scr_e2e.sh velkaro.scr @
 wine_scr_input_e2e.sh velkaro.scr @
 wine_scr_monitors_e2e.sh velkaro.scr @
 wine_scr_rates_e2e.sh velkaro.scr @ xmotion
-sway_e2e.sh velkaro wl_input velkaro @
+sway_e2e.sh velkaro wl_input velkaro velkaro-capture @
 arm64_e2e.sh build-arm64 build @
-kwin_e2e.sh velkaro wl_input @
+kwin_e2e.sh velkaro wl_input velkaro-capture @
 TABLE
 for script in "$HERE"/*_e2e.sh "$HERE"/*_check.sh; do
     [ -n "${listed[${script##*/}]:-}" ] || fail "${script##*/} is not in the table of scripts above"
