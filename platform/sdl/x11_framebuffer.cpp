@@ -6,6 +6,7 @@
 #include <sys/shm.h>
 #include <sys/uio.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #if __has_include(<X11/extensions/XShm.h>)
@@ -44,6 +45,11 @@ struct Calls {
     GContext (*GContextFromGC)(GC);
     unsigned (*SendRequest)(xcb_connection_t*, int, struct iovec*, const xcb_protocol_request_t*);
     int (*XcbFlush)(xcb_connection_t*);
+    // A connection of our own for the updates (Framebuffer::For says why).
+    xcb_connection_t* (*Connect)(const char*, int*);
+    int (*HasError)(xcb_connection_t*);
+    void (*Disconnect)(xcb_connection_t*);
+    xcb_generic_event_t* (*PollQueued)(xcb_connection_t*);
 };
 
 // The MIT-SHM PutImage request as it goes on the wire.
@@ -86,7 +92,13 @@ const Calls* Load() {
                Take(x11, "XGContextFromGC", c.GContextFromGC) && Take(xcb, "xcb_send_request", c.SendRequest) &&
                Take(xcb, "xcb_flush", c.XcbFlush);
     }();
+    static const bool own = [] {
+        void* xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
+        return Take(xcb, "xcb_connect", c.Connect) && Take(xcb, "xcb_connection_has_error", c.HasError) &&
+               Take(xcb, "xcb_disconnect", c.Disconnect) && Take(xcb, "xcb_poll_for_queued_event", c.PollQueued);
+    }();
     if (!xcb) c.GetXCBConnection = nullptr;
+    if (!xcb || !own) c.Connect = nullptr;
     return loaded ? &c : nullptr;
 }
 
@@ -116,6 +128,7 @@ struct Framebuffer::State {
     Uint32 format;
     GC gc = nullptr;
     xcb_connection_t* xcb = nullptr;  // under Xlib's connection; null: send through Xlib
+    xcb_connection_t* own = nullptr;  // ours alone; null: send on Xlib's
     XShmSegmentInfo shm{};
     XImage* image = nullptr;
     SDL_Surface* surface = nullptr;
@@ -181,10 +194,24 @@ Framebuffer* Framebuffer::For(SDL_Window* window) {
     auto* state = new State{*x, window, display, xwindow, attributes.visual, attributes.depth, format};
     state->gc = x->CreateGC(display, xwindow, 0, nullptr);
     if (x->GetXCBConnection) state->xcb = x->GetXCBConnection(display);
+    // XCB reads the connection as it writes whenever something waits there,
+    // keeping events off the socket where the paced sleep watches for them
+    // (x11_pending.h): the check after it would have to read every time. On
+    // a connection of our own there is nothing to read; the segment and the
+    // GC are the server's, for any client to name. A host's window stays on
+    // Xlib's: drawing that fails as it goes must reach Xlib's error handler.
+    if (state->xcb && x->Connect && !(SDL_GetWindowFlags(window) & SDL_WINDOW_FOREIGN)) {
+        state->own = x->Connect(DisplayString(display), nullptr);
+        if (x->HasError(state->own)) {
+            x->Disconnect(state->own);
+            state->own = nullptr;
+        }
+    }
     int width = 0, height = 0;
     SDL_GetWindowSize(window, &width, &height);
     if (!state->gc || width <= 0 || height <= 0 || !state->Make(width, height)) {
         if (state->gc) x->FreeGC(display, state->gc);
+        if (state->own) x->Disconnect(state->own);
         delete state;
         return nullptr;
     }
@@ -194,6 +221,7 @@ Framebuffer* Framebuffer::For(SDL_Window* window) {
 Framebuffer::~Framebuffer() {
     state_->Drop();
     state_->x.FreeGC(state_->display, state_->gc);
+    if (state_->own) state_->x.Disconnect(state_->own);
     delete state_;
 }
 
@@ -247,12 +275,18 @@ int Framebuffer::Send(const SDL_Rect* rects, int count) {
         // entries before the request's.
         struct iovec parts[3] = {{}, {}, {&request, sizeof request}};
         const xcb_protocol_request_t info{1, nullptr, uint8_t(ShmOpcode), 1};
-        s.x.SendRequest(s.xcb, 0, parts + 2, &info);
+        s.x.SendRequest(s.own ? s.own : s.xcb, 0, parts + 2, &info);
     }
-    if (s.xcb)
+    if (s.own) {
+        s.x.XcbFlush(s.own);
+        // Only errors come here (an update racing a segment's replacement,
+        // which the next whole update mends): nobody waits for them.
+        while (xcb_generic_event_t* error = s.x.PollQueued(s.own)) std::free(error);
+    } else if (s.xcb) {
         s.x.XcbFlush(s.xcb);
-    else
+    } else {
         s.x.Flush(s.display);
+    }
     return 0;
 }
 
