@@ -50,7 +50,8 @@ bool Pending(SDL_Window* window) {
     if (!x) return true;
     const unsigned long request = x->nextRequest(x->display);
     const bool trusted = pumprule::Trust(x->watch, request);
-    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x->queued(x->display, QueuedAlready) > 0) return true;
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+    // Trusted, Xlib's and XCB's queues are as empty as the last read left them.
     if (trusted) return false;
     // Also what Xlib or XCB took off the socket while waiting for a reply.
     const bool found = x->queued(x->display, QueuedAfterReading) > 0;
