@@ -1,6 +1,6 @@
 // The SDL back end's cost of showing one frame at each mode: bk_Present
 // (copy, palette lookup and upload of what changed) and the flip's show,
-// unpaced. Two kinds of frame: the whole picture changed, and a steady
+// with pacing off. Two kinds of frame: the whole picture changed, and a steady
 // frame's damage (three moved cards with captions and the panel's cells).
 // The presenter is the one VELKARO_PRESENTER names, or the automatic choice;
 // tools/bench.sh runs this once per presenter. Needs a display (Xvfb will do).

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "dib_picture.h"
-#include "host.h"
+#include "gdi_backend.h"
 #include "modes.h"
 
-namespace gdihost {
+namespace gdibackend {
 
 namespace {
 
@@ -64,7 +64,7 @@ void Relayout() {
         BITMAPINFOHEADER header;
         RGBQUAD colours[256];
     } info = {};
-    static_assert(sizeof(gdipicture::DibColour) == sizeof(RGBQUAD), "colour table entries");
+    static_assert(sizeof(dibpicture::DibColour) == sizeof(RGBQUAD), "colour table entries");
     info.header.biSize = sizeof info.header;
     info.header.biWidth = p.w;
     info.header.biHeight = -p.h;  // top-down rows
@@ -78,14 +78,14 @@ void Relayout() {
     if (!Gdi.scaled) return;
     Gdi.scaledDC = CreateCompatibleDC(Gdi.mainDC);
     Gdi.scaledOld = SelectObject(Gdi.scaledDC, Gdi.scaled);
-    Gdi.picture.AttachBits(static_cast<uint8_t*>(bits));
+    Gdi.picture.AttachBits(static_cast<uint8_t*>(bits), win_ShownPicture());
 }
 
-}  // namespace gdihost
+}  // namespace gdibackend
 
 // --- backend.h ----------------------------------------------------------
 
-using namespace gdihost;
+using namespace gdibackend;
 
 void bk_CloseDisplay() {}  // the window stays: a mode switch opens the display again at once
 
@@ -109,6 +109,6 @@ void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const P
     if (paletteChanged && Gdi.picture.SetPalette(reinterpret_cast<const uint8_t*>(palette)))
         SetDIBColorTable(Gdi.scaledDC, 0, 256, reinterpret_cast<const RGBQUAD*>(Gdi.picture.Colours()));
     scaler::Rect blits[DamageRegion::Capacity];
-    int n = Gdi.picture.Update(pixels, pitch, damage, blits);
+    int n = Gdi.picture.Update({pixels, pitch, width, height}, damage, blits);
     for (int i = 0; i < n; ++i) Blit(Gdi.mainDC, blits[i]);
 }

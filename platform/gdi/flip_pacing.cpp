@@ -3,7 +3,7 @@
 // a high-resolution waitable timer holds each flip to the refresh period.
 // VELKARO_VSYNC=0 turns it off.
 #include "flip_timer.h"
-#include "host.h"
+#include "gdi_backend.h"
 #include "pacing.h"
 
 // Newer than the headers of some toolchains.
@@ -11,7 +11,7 @@
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
 #endif
 
-namespace gdihost {
+namespace gdibackend {
 
 void StartPacing() {
     static bool started = false;
@@ -48,7 +48,7 @@ void Pace() {
     pacing::Step step = pacing::Flip(Gdi.pacing, waitStart, now);
     if (step.clockAccepted || !step.sleep) return;
     LARGE_INTEGER due;
-    due.QuadPart = gdipacing::RelativeDueTime(now, step.until);
+    due.QuadPart = fliptimer::RelativeDueTime(now, step.until);
     if (due.QuadPart == 0) return;
     if (Gdi.flipTimer && SetWaitableTimer(Gdi.flipTimer, &due, 0, NULL, NULL, FALSE))
         WaitForSingleObject(Gdi.flipTimer, INFINITE);
@@ -56,4 +56,4 @@ void Pace() {
         Sleep(DWORD((step.until - now) / 1000));
 }
 
-}  // namespace gdihost
+}  // namespace gdibackend

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-namespace gdipacing {
+namespace fliptimer {
 
 // SetWaitableTimer's due time for a wait from `now` until `until`
 // (microseconds): negative, relative, in 100-ns units; a positive one would
@@ -11,4 +11,4 @@ namespace gdipacing {
 // 0 when `until` is not ahead: no wait.
 int64_t RelativeDueTime(uint64_t now, uint64_t until);
 
-}  // namespace gdipacing
+}  // namespace fliptimer

@@ -1,8 +1,8 @@
 // Keys of the screen saver's windows, passed on to the program.
-#include "host.h"
-#include "key_message.h"
+#include "gdi_backend.h"
+#include "gdi_keys.h"
 
-namespace gdihost {
+namespace gdibackend {
 
 namespace {
 bool Held(unsigned vk) { return GetKeyState(int(vk)) < 0; }
@@ -17,4 +17,4 @@ bool ForwardKey(UINT message, WPARAM wParam, LPARAM lParam) {
     return !key.system;
 }
 
-}  // namespace gdihost
+}  // namespace gdibackend

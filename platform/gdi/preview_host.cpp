@@ -1,9 +1,9 @@
 // /p: the preview lives in a window of the settings dialog, takes no input
 // and ends, with 0 and without a word, when that window or its process goes
 // or the dialog closes it.
-#include "host.h"
+#include "gdi_backend.h"
 
-namespace gdihost {
+namespace gdibackend {
 
 namespace {
 // How often the host is looked at: its going ends the preview within this.
@@ -39,4 +39,4 @@ void CheckHost() {
         EndPreview();
 }
 
-}  // namespace gdihost
+}  // namespace gdibackend

@@ -3,5 +3,5 @@
 set(VELKARO_GDI_PURE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/dib_picture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flip_timer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/key_message.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gdi_keys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scr_options.cpp)

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "host.h"
+#include "gdi_backend.h"
 #include "scr_options.h"
 
 int WINAPI VelkaroMessageBox1251(HWND window, LPCSTR text, LPCSTR caption, UINT type);
@@ -25,7 +25,7 @@ void WriteStatistics() {
     if (n == 0 || n >= MAX_PATH) return;
     FILE* file = _wfopen(path, L"w");
     if (!file) return;
-    std::fprintf(file, "frames %llu\nmicroseconds %llu\n", static_cast<unsigned long long>(gdihost::FrameCount()),
+    std::fprintf(file, "frames %llu\nmicroseconds %llu\n", static_cast<unsigned long long>(gdibackend::FrameCount()),
                  static_cast<unsigned long long>(bk_NowMicros()));
     std::fclose(file);
 }
@@ -40,13 +40,13 @@ int RunProgram() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
-    scr::Arguments arguments = scr::ParseArguments(commandLine, UINTPTR_MAX);
+    scroptions::Arguments arguments = scroptions::ParseArguments(commandLine, UINTPTR_MAX);
     HWND window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(arguments.window));
     switch (arguments.option) {
     case L's': return RunProgram();
     case L'p':
         if (window == NULL || !IsWindow(window)) return 0;
-        gdihost::SetPreviewHost(window);
+        gdibackend::SetPreviewHost(window);
         return RunProgram();
     case L'c':
     case 0: {

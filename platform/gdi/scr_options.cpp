@@ -1,6 +1,6 @@
 #include "scr_options.h"
 
-namespace scr {
+namespace scroptions {
 
 namespace {
 
@@ -60,11 +60,11 @@ Layout LayoutWindows(const std::vector<Monitor>& monitors, Rect fallback) {
     Layout layout{main->area, {}};
     for (const Monitor& m : monitors) {
         if (&m == main || Empty(m.area) || Inside(m.area, layout.main)) continue;
-        bool covered = false;
-        for (const Rect& blank : layout.blanks) covered = covered || Inside(m.area, blank);
-        if (!covered) layout.blanks.push_back(m.area);
+        bool mirrored = false;
+        for (const Rect& output : layout.blackOutputs) mirrored = mirrored || Inside(m.area, output);
+        if (!mirrored) layout.blackOutputs.push_back(m.area);
     }
     return layout;
 }
 
-}  // namespace scr
+}  // namespace scroptions

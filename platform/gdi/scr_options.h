@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace scr {
+namespace scroptions {
 
 struct Arguments {
     wchar_t option;   // lower case; 0 when there is none, '?' when unreadable
@@ -26,13 +26,13 @@ struct Monitor {
 };
 
 struct Layout {
-    Rect main;                 // the program's window
-    std::vector<Rect> blanks;  // a black window on each other monitor
+    Rect main;                       // the program's window
+    std::vector<Rect> blackOutputs;  // the monitors the picture is not on
 };
 
-// The program covers the primary monitor (the first one when none says it
-// is); every other monitor gets a blank, except where a monitor only
+// The program takes the primary monitor (the first one when none says it
+// is); every other monitor is a black output, except where a monitor only
 // mirrors part of another's area. Without monitors, the fallback screen.
 Layout LayoutWindows(const std::vector<Monitor>& monitors, Rect fallback);
 
-}  // namespace scr
+}  // namespace scroptions

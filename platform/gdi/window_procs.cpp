@@ -1,9 +1,9 @@
 // The window procedures: the program's window (or the preview) and the
-// other monitors' black windows. Keys and mouse become the program's input.
-#include "host.h"
+// black outputs. Keys and mouse become the program's input.
+#include "gdi_backend.h"
 #include "keys.h"
 
-namespace gdihost {
+namespace gdibackend {
 
 namespace {
 
@@ -106,9 +106,9 @@ LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// The other monitors' black windows end the screen saver as the main one
-// does: keys go to the program, a mouse jump closes it.
-LRESULT CALLBACK BlankProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+// The black outputs end the screen saver as the main window does: keys go
+// to the program, a mouse jump closes it.
+LRESULT CALLBACK BlackOutputProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT paint;
@@ -137,4 +137,4 @@ LRESULT CALLBACK BlankProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-}  // namespace gdihost
+}  // namespace gdibackend

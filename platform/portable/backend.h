@@ -71,6 +71,11 @@ int win_RunProgram();
 // input, which belongs to the box.
 void win_ModalPump();
 
+// The picture on the screen: the front surface's pixels; no pixels (null)
+// without one. Valid until the next bk_Present or bk_SetMode: back ends read
+// it again rather than keep a copy.
+DamagePicture win_ShownPicture();
+
 // Message boxes shown so far. The program's only one is its fatal message:
 // any means the display could not be brought up.
 int win_MessageBoxCount();

@@ -16,6 +16,8 @@ namespace {
 
 int LiveCount[3];  // by ObjectKind
 std::vector<const void*>* ReleaseLog;
+struct Surface;
+const Surface* Shown;  // the front surface last presented; none after a mode switch
 
 void LogRelease(const void* object) {
     if (ReleaseLog) ReleaseLog->push_back(object);
@@ -80,7 +82,6 @@ void PlainCopy(uint8_t* to, int toPitch, const uint8_t* from, int fromPitch, int
 }
 
 struct Palette;
-struct Surface;
 
 struct Display final : IDirectDraw {
     ULONG refs = 1;
@@ -140,6 +141,7 @@ struct Surface final : IDirectDrawSurface {
         DamageSetAll(dirty, width, height);  // the screen shows something else
     }
     ~Surface() {
+        if (Shown == this) Shown = nullptr;
         if (palette) palette->Unref();
         --LiveCount[static_cast<int>(ObjectKind::Surface)];
     }
@@ -174,6 +176,7 @@ struct Surface final : IDirectDrawSurface {
             changed = DamageNarrow(Picture(), dirty, back->Picture(), back->dirty);
         else
             changed = dirty;
+        Shown = this;
         bk_Present(pixels.data(), pitch, width, height, entries, paletteChanged, changed);
         if (back) DamageAddRegion(back->dirty, changed, width, height);
         DamageClear(dirty);
@@ -226,6 +229,8 @@ HRESULT WINAPI DirectDrawCreate(GUID* device, LPDIRECTDRAW* object, IUnknown* ou
     return DirectDrawCreateChecked(object);
 }
 
+DamagePicture win_ShownPicture() { return Shown ? Shown->Picture() : DamagePicture{nullptr, 0, 0, 0}; }
+
 int ddraw_LiveObjects(ObjectKind kind) { return LiveCount[static_cast<int>(kind)]; }
 void ddraw_LogReleases(std::vector<const void*>* log) { ReleaseLog = log; }
 
@@ -244,6 +249,7 @@ HRESULT Display::SetDisplayMode(DWORD w, DWORD h, DWORD bpp) {
     if (!exclusive) return DDERR_NOEXCLUSIVEMODE;
     if (bpp != 8 || w == 0 || h == 0 || w > 16384 || h > 16384) return DDERR_INVALIDMODE;
     if (!bk_ModeOffered(static_cast<int>(w), static_cast<int>(h))) return DDERR_INVALIDMODE;
+    Shown = nullptr;  // a new mode starts black
     if (!bk_SetMode(static_cast<int>(w), static_cast<int>(h))) return DDERR_GENERIC;
     width = static_cast<int>(w);
     height = static_cast<int>(h);

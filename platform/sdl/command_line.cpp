@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace cmdline {
+namespace commandline {
 
 Request Read(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
@@ -56,4 +56,4 @@ const char DisplayFailedLine[] = "velkaro: the display could not be brought up (
 
 int ExitStatus(int programResult, int fatalMessages) { return fatalMessages > 0 ? 1 : programResult; }
 
-}  // namespace cmdline
+}  // namespace commandline

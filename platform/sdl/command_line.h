@@ -3,7 +3,7 @@
 // every other argument is ignored (xscreensaver passes --root).
 #pragma once
 
-namespace cmdline {
+namespace commandline {
 
 enum class Request { Run, Help, Version };
 
@@ -21,4 +21,4 @@ extern const char DisplayFailedLine[];
 // except 1 once its fatal message has been shown.
 int ExitStatus(int programResult, int fatalMessages);
 
-}  // namespace cmdline
+}  // namespace commandline

@@ -6,16 +6,16 @@
 #include "command_line.h"
 
 int main(int argc, char** argv) {
-    switch (cmdline::Read(argc, argv)) {
-    case cmdline::Request::Help: std::fputs(cmdline::Usage, stdout); return std::fflush(stdout) == 0 ? 0 : 1;
-    case cmdline::Request::Version:
+    switch (commandline::Read(argc, argv)) {
+    case commandline::Request::Help: std::fputs(commandline::Usage, stdout); return std::fflush(stdout) == 0 ? 0 : 1;
+    case commandline::Request::Version:
         std::printf("velkaro %s\n", VELKARO_VERSION);
         return std::fflush(stdout) == 0 ? 0 : 1;
-    case cmdline::Request::Run: break;
+    case commandline::Request::Run: break;
     }
     int result = win_RunProgram();
     // Windows programs end with 0 on every way out; a Linux caller (a shell,
     // a service manager) takes 0 for success.
-    if (win_MessageBoxCount() > 0) std::fputs(cmdline::DisplayFailedLine, stderr);
-    return cmdline::ExitStatus(result, win_MessageBoxCount());
+    if (win_MessageBoxCount() > 0) std::fputs(commandline::DisplayFailedLine, stderr);
+    return commandline::ExitStatus(result, win_MessageBoxCount());
 }

@@ -6,7 +6,7 @@
 
 #include "xlib_borrow.h"
 
-namespace hostwin {
+namespace hostwindow {
 
 namespace {
 
@@ -25,11 +25,11 @@ int NoteXFailure(Display*, XErrorEvent*) {
 // SDL's first request on a window that does not exist ends the process in
 // Xlib's error handler, so ask on a connection of our own first.
 bool WindowExists(uint32_t id) {
-    auto open = sdlxlib::Find<Display* (*)(const char*)>("XOpenDisplay");
-    auto close = sdlxlib::Find<int (*)(Display*)>("XCloseDisplay");
-    auto handle = sdlxlib::Find<XErrorHandler (*)(XErrorHandler)>("XSetErrorHandler");
-    auto attributes = sdlxlib::Find<Status (*)(Display*, Window, XWindowAttributes*)>("XGetWindowAttributes");
-    auto sync = sdlxlib::Find<int (*)(Display*, Bool)>("XSync");
+    auto open = xlibborrow::Find<Display* (*)(const char*)>("XOpenDisplay");
+    auto close = xlibborrow::Find<int (*)(Display*)>("XCloseDisplay");
+    auto handle = xlibborrow::Find<XErrorHandler (*)(XErrorHandler)>("XSetErrorHandler");
+    auto attributes = xlibborrow::Find<Status (*)(Display*, Window, XWindowAttributes*)>("XGetWindowAttributes");
+    auto sync = xlibborrow::Find<int (*)(Display*, Bool)>("XSync");
     bool exists = false;
     Display* display = open && close && handle && attributes && sync ? open(nullptr) : nullptr;
     if (display) {
@@ -86,9 +86,9 @@ int LeaveInputToHost(void*, SDL_Event* event) {
 void WatchHostEvents(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    auto attributes = sdlxlib::Find<Status (*)(Display*, Window, XWindowAttributes*)>("XGetWindowAttributes");
-    auto select = sdlxlib::Find<int (*)(Display*, Window, long)>("XSelectInput");
-    auto handle = sdlxlib::Find<XErrorHandler (*)(XErrorHandler)>("XSetErrorHandler");
+    auto attributes = xlibborrow::Find<Status (*)(Display*, Window, XWindowAttributes*)>("XGetWindowAttributes");
+    auto select = xlibborrow::Find<int (*)(Display*, Window, long)>("XSelectInput");
+    auto handle = xlibborrow::Find<XErrorHandler (*)(XErrorHandler)>("XSetErrorHandler");
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !attributes || !select || !handle)
         return;
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -102,10 +102,10 @@ void WatchHostEvents(SDL_Window* window) {
 
 bool Requested() { return SDL_getenv("XSCREENSAVER_WINDOW") != nullptr; }
 
-SDL_Window* Adopt(sdlvideo::WindowSystem system) {
+SDL_Window* Adopt(windowsystem::WindowSystem system) {
     const char* text = SDL_getenv("XSCREENSAVER_WINDOW");
     if (!text) return nullptr;
-    if (system != sdlvideo::WindowSystem::X11) {
+    if (system != windowsystem::WindowSystem::X11) {
         SDL_Log("XSCREENSAVER_WINDOW needs the x11 video driver; running full screen");
         return nullptr;
     }
@@ -132,4 +132,4 @@ bool Gone() { return HostGone; }
 
 bool GoneUnannounced() { return HostGone && !DestroySeen; }
 
-}  // namespace hostwin
+}  // namespace hostwindow

@@ -8,7 +8,7 @@
 
 struct SDL_Window;
 
-namespace hostwin {
+namespace hostwindow {
 
 // The X window id a host writes, decimal or 0x hex; 0 for anything else,
 // which leaves the program on its own full-screen window.
@@ -23,7 +23,7 @@ bool Requested();
 // mouse and the focus are left to the host, and the window's going away is
 // watched for. Nothing about the window changes but its pixels, and it is
 // the host's to destroy.
-SDL_Window* Adopt(sdlvideo::WindowSystem system);
+SDL_Window* Adopt(windowsystem::WindowSystem system);
 
 // Whether the adopted window went away: destroyed, or gone as far as the X
 // server's answers to our drawing show.
@@ -34,4 +34,4 @@ bool Gone();
 // are read this means the notification never came.
 bool GoneUnannounced();
 
-}  // namespace hostwin
+}  // namespace hostwindow

@@ -1,6 +1,6 @@
 #include "host_window.h"
 
-namespace hostwin {
+namespace hostwindow {
 
 uint32_t HostWindowId(const char* text) {
     if (!text || !*text) return 0;
@@ -28,4 +28,4 @@ uint32_t HostWindowId(const char* text) {
     return uint32_t(id);
 }
 
-}  // namespace hostwin
+}  // namespace hostwindow

@@ -1,27 +1,21 @@
-// How the SDL back end puts the 8-bit picture on the window. Two presenters:
-// an SDL renderer's streaming texture, for GPUs, and the window's own
+// How the SDL back end puts the 8-bit picture on the window. Three presenters:
+// an SDL renderer's streaming texture, for GPUs; the window's own
 // framebuffer (on X11, shared memory of ours) scaled into by the CPU, for
 // displays without one (where the renderer would be a software rasteriser
-// recompositing the whole window).
-// Both convert and send only the parts of the picture that changed, and all
-// of it once anything on the way may have been lost.
+// recompositing the whole window); on Wayland, buffers of our own attached
+// to the window's surface.
+// Each converts and sends only the parts of the picture that changed, and
+// all of it once anything on the way may have been lost, from the layer's
+// picture (win_ShownPicture): none keeps a copy of it.
 #pragma once
 #include <SDL.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "../portable/backend.h"
 #include "scaler.h"
 
-namespace sdlpresent {
-
-// The picture as last presented, whole: the back end's copy, from which a
-// presenter redraws what the window or the renderer lost.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;  // width * height
-};
+namespace presenter {
 
 // The SDL calls that can lose an update on its way to the window; tests
 // put failing ones in their place.
@@ -46,9 +40,9 @@ class Presenter {
     // brings the whole picture as damage.
     virtual void SetPalette(const PaletteColour* palette) = 0;
     // Convert these parts of the picture, for the next Show.
-    void Update(const Picture& picture, const DamageRegion& damage);
+    void Update(const DamagePicture& picture, const DamageRegion& damage);
     // The window changed size: place the picture again, bars included.
-    virtual void Relayout(const Picture& picture) = 0;
+    virtual void Relayout(const DamagePicture& picture) = 0;
     // The window's content was lost (exposure): the next Show sends it all.
     virtual void WindowExposed() = 0;
     // The renderer lost its targets or, with `device`, its device and every
@@ -57,11 +51,12 @@ class Presenter {
     // Put what was converted on the window, after converting the whole
     // picture if anything was lost since the last Show. False when some of
     // it may not have arrived; the next Show sends it all again.
-    bool Show(const Picture& picture);
+    // A picture without pixels (none shown yet) leaves what was drawn.
+    bool Show(const DamagePicture& picture);
 
   protected:
-    // Convert one rectangle of the picture; false when it was not.
-    virtual bool Convert(const Picture& picture, const DamageRect& rect) = 0;
+    // Convert these parts of the picture; false when they were not.
+    virtual bool Convert(const DamagePicture& picture, const DamageRegion& damage) = 0;
     // Send what was converted to the window; false when it may not show it.
     virtual bool Send() = 0;
     // Something on the way was lost: the next Show redraws everything.
@@ -90,12 +85,11 @@ void ForgetBlack(SDL_Window* window);
 // The presenter VELKARO_PRESENTER asks for, or the best one for the display.
 Presenter* ChoosePresenter(SDL_Window* window);
 
-// 32-bit pixels of each palette index in the given format (ARGB8888 when
-// null); a grey ramp while there is no palette.
-void BuildLookup(const PaletteColour* palette, const SDL_PixelFormat* format, uint32_t lookup[256]);
+// Where red, green and blue lie in a framebuffer's 32-bit pixels.
+scaler::Format32 FormatOf(const SDL_PixelFormat* format);
 
 // Frame pacing is off: VELKARO_VSYNC=0, or SDL's own SDL_RENDER_VSYNC=0.
 // Read once; every presenter and the flip follow it.
 bool PacingOff();
 
-}  // namespace sdlpresent
+}  // namespace presenter

@@ -8,7 +8,11 @@
 #include "presenter_kind.h"
 #include "xlib_borrow.h"
 
-namespace sdlpresent {
+namespace presenter {
+
+using presenterkind::PresenterKind;
+using presenterkind::PresenterSteps;
+using presenterkind::RendererFacts;
 
 namespace {
 
@@ -20,7 +24,7 @@ bool XServerWithoutDirectRendering(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
     using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
-    auto query = sdlxlib::Find<QueryExtension>("XQueryExtension");
+    auto query = xlibborrow::Find<QueryExtension>("XQueryExtension");
     if (!query) return false;
     int opcode, event, error;
     return !query(info.info.x11.display, "DRI3", &opcode, &event, &error) &&
@@ -113,18 +117,18 @@ class SdlSteps final : public PresenterSteps {
 Presenter* ChoosePresenter(SDL_Window* window) {
     bool known = true;
     const char* asked = SDL_getenv("VELKARO_PRESENTER");
-    PresenterKind kind = PresenterFromName(asked, &known);
+    PresenterKind kind = presenterkind::PresenterFromName(asked, &known);
     if (!known)
         std::fprintf(stderr, "velkaro: VELKARO_PRESENTER=%s is neither texture, surface nor wayland; choosing\n",
                      asked);
     SdlSteps steps(window);
-    if (!ChoosePresenter(kind, steps)) return nullptr;
+    if (!presenterkind::ChoosePresenter(kind, steps)) return nullptr;
     // VELKARO_PRESENTER_REPORT=1 tells which one shows the picture.
     if (const char* report = SDL_getenv("VELKARO_PRESENTER_REPORT"); report && SDL_strcmp(report, "1") == 0)
-        std::fprintf(stderr, "velkaro: presenter %s on %s%s\n", PresenterName(steps.Kind()),
+        std::fprintf(stderr, "velkaro: presenter %s on %s%s\n", presenterkind::PresenterName(steps.Kind()),
                      SDL_GetCurrentVideoDriver(),
                      WaylandPresenterBuilt() ? "" : " (built without the Wayland presenter: XWayland on Wayland)");
     return steps.Made();
 }
 
-}  // namespace sdlpresent
+}  // namespace presenter

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-namespace sdlpresent {
+namespace presenterkind {
 
 namespace {
 
@@ -91,4 +91,4 @@ bool ChoosePresenter(PresenterKind asked, PresenterSteps& steps) {
     return steps.MakeSurface() || MakeTexture(steps, true);
 }
 
-}  // namespace sdlpresent
+}  // namespace presenterkind

@@ -2,7 +2,7 @@
 // No SDL here, so the unit tests link it without a display.
 #pragma once
 
-namespace sdlpresent {
+namespace presenterkind {
 
 enum class PresenterKind { Automatic, Texture, Surface, Wayland };
 
@@ -53,8 +53,9 @@ const char* PresenterName(PresenterKind kind);
 // Makes the presenter `asked` names, or the best one for the display: the
 // texture where a GPU draws it, the window's framebuffer where the CPU
 // would; on Wayland, buffers of its own on the window's surface first, as
-// they cost the least with or without a GPU. Whatever was asked, a picture beats none: the other presenter
-// follows when the first cannot be made. False when neither can.
+// they cost the least with or without a GPU. Whatever was asked, a picture
+// beats none: the texture or the surface follows when the one asked for
+// cannot be made. False when none can.
 bool ChoosePresenter(PresenterKind asked, PresenterSteps& steps);
 
-}  // namespace sdlpresent
+}  // namespace presenterkind

@@ -6,18 +6,17 @@
 #include <memory>
 
 #include "presenter.h"
+#include "shown_picture.h"
 #include "x11_framebuffer.h"
 
-namespace sdlpresent {
+namespace presenter {
 
 namespace {
 
 class SurfacePresenter final : public Presenter {
   public:
     SurfacePresenter(SDL_Window* window, const SdlCalls& sdl, x11framebuffer::Framebuffer* x11)
-        : sdl_(sdl), window_(window), x11_(x11) {
-        BuildLookup(nullptr, nullptr, lookup_);
-    }
+        : sdl_(sdl), window_(window), x11_(x11) {}
 
     bool Vsync() const override { return false; }
 
@@ -30,16 +29,15 @@ class SurfacePresenter final : public Presenter {
     }
 
     void SetPalette(const PaletteColour* palette) override {
-        // A copy: the layout may change after the palette is gone.
-        hasPalette_ = palette != nullptr;
-        if (palette) SDL_memcpy(palette_, palette, sizeof palette_);
-        if (surface_) BuildLookup(Palette(), surface_->format, lookup_);
+        shown_.SetPalette(reinterpret_cast<const uint8_t*>(palette));
     }
 
-    void Relayout(const Picture& picture) override {
+    void Relayout(const DamagePicture& picture) override {
         if (!Place()) return;
         Clear();
-        if (!Convert(picture, {0, 0, picture.width, picture.height})) Lost();
+        DamageRegion all;
+        DamageSetAll(all, picture.width, picture.height);
+        if (!Convert(picture, all)) Lost();
     }
 
     void WindowExposed() override { whole_ = true; }
@@ -53,14 +51,12 @@ class SurfacePresenter final : public Presenter {
             surface_ = nullptr;
             return false;
         }
-        BuildLookup(Palette(), surface_->format, lookup_);
-        scaler::Relayout(layout_, width_, height_, surface_->w, surface_->h);
+        shown_.SetFormat(FormatOf(surface_->format));
+        shown_.Relayout(width_, height_, surface_->w, surface_->h);
         return true;
     }
 
     SDL_Surface* Framebuffer() { return x11_ ? x11_->Surface() : SDL_GetWindowSurface(window_); }
-
-    const PaletteColour* Palette() const { return hasPalette_ ? palette_ : nullptr; }
 
     // Black everywhere: the bars, and the picture until it is drawn.
     void Clear() {
@@ -74,8 +70,7 @@ class SurfacePresenter final : public Presenter {
         whole_ = true;
     }
 
-    bool Convert(const Picture& picture, const DamageRect& r) override {
-        if (picture.width != width_ || picture.height != height_) return true;
+    bool Convert(const DamagePicture& picture, const DamageRegion& damage) override {
         if (Framebuffer() != surface_) {
             // SDL replaced the framebuffer (its size changed): everything in
             // the old one is lost.
@@ -83,13 +78,14 @@ class SurfacePresenter final : public Presenter {
             return false;
         }
         if (!surface_) return false;
-        if (scaler::ScreenRectOf(layout_.place, width_, height_, r.left, r.top, r.right, r.bottom).w <= 0) return true;
         if (sdl_.LockSurface(surface_) != 0) return false;
-        scaler::Rect out = scaler::Scale32(layout_, picture.pixels.data(), width_, lookup_,
-                                           {surface_->pixels, surface_->pitch}, r.left, r.top, r.right, r.bottom);
+        scaler::Rect written[DamageRegion::Capacity];
+        int n = shown_.Scale(picture, damage, {surface_->pixels, surface_->pitch}, written);
         SDL_UnlockSurface(surface_);
-        if (out.w > 0 && out.h > 0)
-            DamageAdd(pending_, {out.x, out.y, out.x + out.w, out.y + out.h}, surface_->w, surface_->h);
+        for (int i = 0; i < n; ++i) {
+            const scaler::Rect& w = written[i];
+            DamageAdd(pending_, {w.x, w.y, w.x + w.w, w.y + w.h}, surface_->w, surface_->h);
+        }
         return true;
     }
 
@@ -116,11 +112,9 @@ class SurfacePresenter final : public Presenter {
     SDL_Window* window_;
     std::unique_ptr<x11framebuffer::Framebuffer> x11_;  // null: SDL's framebuffer
     SDL_Surface* surface_ = nullptr;
-    PaletteColour palette_[256];
-    bool hasPalette_ = false;
     int width_ = 0, height_ = 0;
-    scaler::Layout layout_;  // where the picture lies in the framebuffer, and its sample maps
-    uint32_t lookup_[256];
+    // Where the picture lies in the framebuffer, its sample maps and colours.
+    shownpicture::ShownPicture shown_{scaler::Xrgb8888};
     bool whole_ = true;     // send the whole window, bars included
     DamageRegion pending_;  // window rectangles drawn since the last Show
 };
@@ -141,4 +135,4 @@ Presenter* NewSurfacePresenter(SDL_Window* window, const SdlCalls& sdl) {
     return new SurfacePresenter(window, sdl, x11);
 }
 
-}  // namespace sdlpresent
+}  // namespace presenter

@@ -1,17 +1,16 @@
 // The picture in a streaming texture, drawn scaled by an SDL renderer: for
 // displays with a GPU, where vsync paces the flips.
 #include "presenter.h"
+#include "shown_picture.h"
 
-namespace sdlpresent {
+namespace presenter {
 
 namespace {
 
 class TexturePresenter final : public Presenter {
   public:
     TexturePresenter(SDL_Renderer* renderer, bool vsync, const SdlCalls& sdl)
-        : sdl_(sdl), renderer_(renderer), vsync_(vsync) {
-        BuildLookup(nullptr, nullptr, lookup_);
-    }
+        : sdl_(sdl), renderer_(renderer), vsync_(vsync) {}
     ~TexturePresenter() override {
         if (texture_) SDL_DestroyTexture(texture_);
         SDL_DestroyRenderer(renderer_);
@@ -44,9 +43,11 @@ class TexturePresenter final : public Presenter {
         return true;
     }
 
-    void SetPalette(const PaletteColour* palette) override { BuildLookup(palette, nullptr, lookup_); }
+    void SetPalette(const PaletteColour* palette) override {
+        shown_.SetPalette(reinterpret_cast<const uint8_t*>(palette));
+    }
 
-    void Relayout(const Picture&) override { Place(); }
+    void Relayout(const DamagePicture&) override { Place(); }
     void WindowExposed() override {}
 
     void RendererReset(bool device) override {
@@ -70,22 +71,22 @@ class TexturePresenter final : public Presenter {
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(renderer_, &ow, &oh);
         place_ = scaler::PictureRect(width_, height_, ow, oh);
+        shown_.RelayoutOneToOne(width_, height_);
     }
 
-    // Only the rectangle is locked, so only it is uploaded.
-    bool Convert(const Picture& picture, const DamageRect& r) override {
+    // Each rectangle is locked alone, so only it is uploaded.
+    bool Convert(const DamagePicture& picture, const DamageRegion& damage) override {
         if (picture.width != width_ || picture.height != height_ || width_ <= 0) return true;
         if (!texture_ && !MakeTexture()) return false;
-        SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
-        void* out;
-        int outPitch;
-        if (sdl_.LockTexture(texture_, &area, &out, &outPitch) != 0) return false;
-        for (int y = 0; y < area.h; ++y) {
-            const uint8_t* src = picture.pixels.data() + size_t(r.top + y) * picture.width + r.left;
-            uint32_t* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + size_t(y) * outPitch);
-            for (int x = 0; x < area.w; ++x) dst[x] = lookup_[src[x]];
+        for (int i = 0; i < damage.count; ++i) {
+            const DamageRect& r = damage.rects[i];
+            SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
+            void* out;
+            int outPitch;
+            if (sdl_.LockTexture(texture_, &area, &out, &outPitch) != 0) return false;
+            shown_.Scale(picture, r, {out, outPitch, r.left, r.top});
+            SDL_UnlockTexture(texture_);
         }
-        SDL_UnlockTexture(texture_);
         return true;
     }
 
@@ -109,8 +110,8 @@ class TexturePresenter final : public Presenter {
     SDL_Texture* texture_ = nullptr;
     bool vsync_;
     int width_ = 0, height_ = 0;
-    scaler::Rect place_{0, 0, 0, 0};
-    uint32_t lookup_[256];
+    scaler::Rect place_{0, 0, 0, 0};                      // the texture's place in the renderer's output
+    shownpicture::ShownPicture shown_{scaler::Xrgb8888};  // in the texture, pixel for pixel
 };
 
 }  // namespace
@@ -119,4 +120,4 @@ Presenter* NewTexturePresenter(SDL_Renderer* renderer, bool vsync, const SdlCall
     return new TexturePresenter(renderer, vsync, sdl);
 }
 
-}  // namespace sdlpresent
+}  // namespace presenter

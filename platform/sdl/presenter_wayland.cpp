@@ -17,11 +17,12 @@
 
 #include "presenter.h"
 #include "scaler.h"
+#include "shown_picture.h"
 #include "wayland_keys.h"
 #include "wayland_link.h"
 #include "wayland_scale.h"
 
-namespace sdlpresent {
+namespace presenter {
 
 namespace {
 
@@ -41,9 +42,8 @@ struct Buffer {
 
 class WaylandPresenter final : public Presenter {
   public:
-    WaylandPresenter(SDL_Window* window, sdlwayland::Link* link, wl_surface* surface, bool paced, bool fault)
+    WaylandPresenter(SDL_Window* window, waylandlink::Link* link, wl_surface* surface, bool paced, bool fault)
         : window_(window), link_(link), surface_(link->OnQueue(surface)), paced_(paced), fault_(fault) {
-        BuildLookup(nullptr, nullptr, lookup_);
         // A viewport only where the compositor tells a fractional scale: it
         // is what maps the larger buffer back onto the surface.
         if (link_->Viewporter() && link_->FractionalScale()) {
@@ -54,16 +54,16 @@ class WaylandPresenter final : public Presenter {
         }
         damageBuffer_ =
             wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
-        keys_ = sdlwayland::WatchKeys(link_->Display(), window, surface);
+        keys_ = waylandkeys::WatchKeys(link_->Display(), window, surface);
     }
 
     ~WaylandPresenter() override {
-        sdlwayland::StopKeys(keys_);
+        waylandkeys::StopKeys(keys_);
         DropBuffers();
         if (frame_) wl_callback_destroy(frame_);
         if (fractional_) wp_fractional_scale_v1_destroy(fractional_);
         if (viewport_) wp_viewport_destroy(viewport_);
-        sdlwayland::Link::DropWrapper(surface_);
+        waylandlink::Link::DropWrapper(surface_);
         delete link_;
     }
 
@@ -76,11 +76,15 @@ class WaylandPresenter final : public Presenter {
         return true;
     }
 
-    void SetPalette(const PaletteColour* palette) override { BuildLookup(palette, nullptr, lookup_); }
+    void SetPalette(const PaletteColour* palette) override {
+        shown_.SetPalette(reinterpret_cast<const uint8_t*>(palette));
+    }
 
-    void Relayout(const Picture& picture) override {
+    void Relayout(const DamagePicture& picture) override {
         placed_ = false;
-        if (!Convert(picture, {0, 0, picture.width, picture.height})) Lost();
+        DamageRegion all;
+        DamageSetAll(all, picture.width, picture.height);
+        if (!Convert(picture, all)) Lost();
     }
 
     void WindowExposed() override { whole_ = true; }
@@ -100,15 +104,15 @@ class WaylandPresenter final : public Presenter {
 
     // The buffer size for the window as it is now; sharp where the
     // compositor tells its scale and a viewport maps the buffer back.
-    sdlwayland::BufferSize WantedSize() const {
+    waylandscale::BufferSize WantedSize() const {
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
         logical_ = {w, h};
-        return sdlwayland::DeviceSize(w, h, viewport_ ? scale120_ : 120);
+        return waylandscale::DeviceSize(w, h, viewport_ ? scale120_ : 120);
     }
 
     bool LayoutCurrent() const {
-        sdlwayland::BufferSize want = WantedSize();
+        waylandscale::BufferSize want = WantedSize();
         return placed_ && want.width == size_.width && want.height == size_.height;
     }
 
@@ -116,7 +120,7 @@ class WaylandPresenter final : public Presenter {
     void Place() {
         DropBuffers();
         size_ = WantedSize();
-        scaler::Relayout(layout_, width_, height_, size_.width, size_.height);
+        shown_.Relayout(width_, height_, size_.width, size_.height);
         if (viewport_) {
             bool scaled = size_.width != logical_.width || size_.height != logical_.height;
             wp_viewport_set_destination(viewport_, scaled ? logical_.width : -1, scaled ? logical_.height : -1);
@@ -136,15 +140,15 @@ class WaylandPresenter final : public Presenter {
         DamageClear(framePicture_);
     }
 
-    // Scales picture rectangle r into the buffer; the buffer rectangle written.
-    scaler::Rect Scale(const Picture& picture, Buffer& b, const DamageRect& r) {
-        return scaler::Scale32(layout_, picture.pixels.data(), width_, lookup_, {b.pixels, ptrdiff_t(size_.width) * 4},
-                               r.left, r.top, r.right, r.bottom);
+    // Scales picture rectangles into the buffer; the buffer rectangles written.
+    int Scale(const DamagePicture& picture, Buffer& b, const DamageRegion& damage,
+              scaler::Rect written[DamageRegion::Capacity]) const {
+        return shown_.Scale(picture, damage, {b.pixels, ptrdiff_t(size_.width) * 4}, written);
     }
 
     // The buffer this frame draws into, brought up to date first: free, or
     // new, or the first the compositor lets go of.
-    Buffer* Current(const Picture& picture) {
+    Buffer* Current(const DamagePicture& picture) {
         if (current_) return current_;
         link_->DispatchPending();
         Buffer* free = nullptr;
@@ -171,26 +175,29 @@ class WaylandPresenter final : public Presenter {
                 }
             if (!free && !link_->WaitFor(FrameWaitMs, pick)) return nullptr;
         }
-        for (int i = 0; i < free->stale.count; ++i) Scale(picture, *free, free->stale.rects[i]);
+        scaler::Rect written[DamageRegion::Capacity];
+        Scale(picture, *free, free->stale, written);
         DamageClear(free->stale);
         return current_ = free;
     }
 
-    bool Convert(const Picture& picture, const DamageRect& r) override {
+    bool Convert(const DamagePicture& picture, const DamageRegion& damage) override {
         if (picture.width != width_ || picture.height != height_) return true;
-        bool whole = r.left <= 0 && r.top <= 0 && r.right >= width_ && r.bottom >= height_;
         if (!LayoutCurrent()) {
             // New buffers hold nothing of earlier frames: only the whole picture will do.
             Place();
-            if (!whole) return false;
+            if (DamageArea(damage) < int64_t(width_) * height_) return false;
         }
-        if (layout_.place.w <= 0 || layout_.place.h <= 0) return true;
+        if (shown_.Place().w <= 0 || shown_.Place().h <= 0) return true;
         Buffer* b = Current(picture);
         if (!b) return false;
-        scaler::Rect out = Scale(picture, *b, r);
-        if (out.w <= 0 || out.h <= 0) return true;
-        DamageAdd(frameDamage_, {out.x, out.y, out.x + out.w, out.y + out.h}, size_.width, size_.height);
-        DamageAdd(framePicture_, r, width_, height_);
+        scaler::Rect written[DamageRegion::Capacity];
+        int n = Scale(picture, *b, damage, written);
+        for (int i = 0; i < n; ++i) {
+            const scaler::Rect& w = written[i];
+            DamageAdd(frameDamage_, {w.x, w.y, w.x + w.w, w.y + w.h}, size_.width, size_.height);
+        }
+        if (n > 0) DamageAddRegion(framePicture_, damage, width_, height_);
         return true;
     }
 
@@ -234,7 +241,7 @@ class WaylandPresenter final : public Presenter {
             std::fflush(stderr);
             wl_display* display = link_->OnQueue(link_->Display());
             wl_display_sync(display);
-            sdlwayland::Link::DropWrapper(display);
+            waylandlink::Link::DropWrapper(display);
             wl_surface_set_buffer_scale(surface_, 0);
             fault_ = false;
         }
@@ -251,24 +258,23 @@ class WaylandPresenter final : public Presenter {
     }
 
     SDL_Window* window_;
-    sdlwayland::Link* link_;
+    waylandlink::Link* link_;
     wl_surface* surface_;  // SDL's, seen through our queue
     bool paced_;           // a flip waits for the compositor's frame callback
     // A request the compositor refuses, two seconds in, for the tests of a
     // connection that fails under the program (VELKARO_FAULT=WaylandRequest).
     bool fault_;
     std::chrono::steady_clock::time_point faultAt_ = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    sdlwayland::KeyWatch* keys_ = nullptr;  // keys of keyboards that come and go
+    waylandkeys::KeyWatch* keys_ = nullptr;  // keys of keyboards that come and go
     wp_viewport* viewport_ = nullptr;
     wp_fractional_scale_v1* fractional_ = nullptr;
     bool damageBuffer_ = false;
     int scale120_ = 120;
     int width_ = 0, height_ = 0;
     bool placed_ = false;
-    mutable sdlwayland::BufferSize logical_{0, 0};
-    sdlwayland::BufferSize size_{0, 0};
-    scaler::Layout layout_;
-    uint32_t lookup_[256];
+    mutable waylandscale::BufferSize logical_{0, 0};
+    waylandscale::BufferSize size_{0, 0};
+    shownpicture::ShownPicture shown_{scaler::Xrgb8888};  // in the buffers, at their size
     Buffer buffers_[MaxBuffers];
     Buffer* current_ = nullptr;  // drawn into for the next Send
     DamageRegion frameDamage_;   // buffer parts drawn since the last Send
@@ -282,7 +288,7 @@ class WaylandPresenter final : public Presenter {
 // outputs' windows on screen.)
 struct Black {
     SDL_Window* window = nullptr;
-    sdlwayland::Link* link = nullptr;
+    waylandlink::Link* link = nullptr;
     wl_surface* surface = nullptr;  // SDL's, seen through the link's queue
     wl_buffer* buffer = nullptr;
     uint32_t* pixels = nullptr;
@@ -298,7 +304,7 @@ struct Black {
 
     ~Black() {
         DropBuffer();
-        sdlwayland::Link::DropWrapper(surface);
+        waylandlink::Link::DropWrapper(surface);
         delete link;
     }
 };
@@ -315,7 +321,7 @@ bool PaintBlack(SDL_Window* window) {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return false;
-        sdlwayland::Link* link = sdlwayland::Link::Open(info.info.wl.display);
+        waylandlink::Link* link = waylandlink::Link::Open(info.info.wl.display);
         if (!link) return false;
         black = new Black;
         black->window = window;
@@ -355,13 +361,13 @@ Presenter* NewWaylandPresenter(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return nullptr;
-    sdlwayland::Link* link = sdlwayland::Link::Open(info.info.wl.display);
+    waylandlink::Link* link = waylandlink::Link::Open(info.info.wl.display);
     if (!link) return nullptr;
-    // Unpaced (for benchmarks) the compositor still holds the pace at which
+    // With pacing off (benchmarks) the compositor still holds the pace at which
     // it lets go of buffers.
     const char* fault = SDL_getenv("VELKARO_FAULT");
     return new WaylandPresenter(window, link, info.info.wl.surface, !PacingOff(),
                                 fault && SDL_strcmp(fault, "WaylandRequest") == 0);
 }
 
-}  // namespace sdlpresent
+}  // namespace presenter

@@ -13,7 +13,7 @@
 #include "cp1251.h"
 #include "host_window.h"
 #include "modes.h"
-#include "other_outputs.h"
+#include "sdl_black_outputs.h"
 #include "pacing.h"
 #include "pointer.h"
 #include "presenter.h"
@@ -32,19 +32,20 @@ using Clock = std::chrono::steady_clock;
 struct SdlBackend {
     Clock::time_point start = Clock::now();
     bool videoTried = false;
-    bool videoUp = false;                                           // SDL's video subsystem is initialised
-    sdlvideo::WindowSystem system = sdlvideo::WindowSystem::Other;  // asked once, as video starts
+    bool videoUp = false;                                                   // SDL's video subsystem is initialised
+    windowsystem::WindowSystem system = windowsystem::WindowSystem::Other;  // asked once, as video starts
     bool displayOpen = false;
     bool wantVisible = false;
     bool wantCursor = true;
 
     SDL_Window* host = nullptr;    // the window a host gave us, never ours to destroy
     SDL_Window* window = nullptr;  // the window presented to: the host's or our own
-    sdlpresent::Presenter* presenter = nullptr;
-    sdlpresent::Picture picture;  // the picture as last presented; 0x0 before a mode
-    bool screenCurrent = true;    // the window shows everything presented
-    bool hostEndSeen = false;     // the host's window went, and the program was told
-    bool mainFocused = false;     // the program's own window has the focus
+    presenter::Presenter* presenter = nullptr;
+    int width = 0, height = 0;  // the mode; 0x0 before one
+    bool screenCurrent = true;  // the window shows everything presented
+    bool hostEndSeen = false;   // the host's window went, and the program was told
+    bool mainFocused = false;   // the program's own window has the focus
+    sdlblackoutputs::BlackOutputs blackOutputs;
 
     pacing::State pacing;
     pumprule::State pump;  // when SDL's own pump must run
@@ -60,8 +61,8 @@ bool StartVideo() {
     // program's own Wayland presenter costs less; without it SDL's renderer
     // there costs more than XWayland. A host's window is an X window, and
     // SDL_VIDEODRIVER decides when set.
-    const bool wayland = (!chosen || !*chosen) && SDL_getenv("WAYLAND_DISPLAY") && !hostwin::Requested() &&
-                         sdlpresent::WaylandPresenterBuilt();
+    const bool wayland = (!chosen || !*chosen) && SDL_getenv("WAYLAND_DISPLAY") && !hostwindow::Requested() &&
+                         presenter::WaylandPresenterBuilt();
     if (wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (!wayland) return false;
@@ -76,23 +77,23 @@ bool StartVideo() {
         return false;
     }
     Sdl.videoUp = true;
-    Sdl.system = sdlvideo::WindowSystemOf(driver);
+    Sdl.system = windowsystem::WindowSystemOf(driver);
     // On Wayland the idle daemon that started it keeps counting while it
     // runs (for its later steps, and to start it again after the next idle
     // period): no idle inhibitor.
-    if (Sdl.system == sdlvideo::WindowSystem::Wayland) SDL_EnableScreenSaver();
-    sdlsession::Watch(Sdl.system);
-    Sdl.host = hostwin::Adopt(Sdl.system);
+    if (Sdl.system == windowsystem::WindowSystem::Wayland) SDL_EnableScreenSaver();
+    sessionend::Watch(Sdl.system);
+    Sdl.host = hostwindow::Adopt(Sdl.system);
     // The program never says when it is done with the display for good.
     std::atexit([] {
-        otheroutputs::Drop();
+        sdlblackoutputs::Drop(Sdl.blackOutputs);
         delete Sdl.presenter;
         if (Sdl.window && Sdl.window != Sdl.host) SDL_DestroyWindow(Sdl.window);
         Sdl.presenter = nullptr;
         Sdl.window = nullptr;
         // SDL's farewell to a window that is gone fails once SDL has put
         // back Xlib's error handler, which ends the process with 1.
-        if (!hostwin::Gone()) SDL_Quit();
+        if (!hostwindow::Gone()) SDL_Quit();
     });
     return true;
 }
@@ -108,20 +109,27 @@ pointer::Cursor CursorNow() {
 // them; the cursor stays on its picture pixel when it changes. A Wayland
 // client cannot move the pointer: the next events count from where it stands.
 void NewLayout() {
-    const bool canWarp = Sdl.system != sdlvideo::WindowSystem::Wayland;
+    const bool canWarp = Sdl.system != windowsystem::WindowSystem::Wayland;
     int ww = 0, wh = 0;
     SDL_GetWindowSize(Sdl.window, &ww, &wh);
-    pointer::Mapping mapping{scaler::PictureRect(Sdl.picture.width, Sdl.picture.height, ww, wh), Sdl.picture.width,
-                             Sdl.picture.height, 1.0};
+    pointer::Mapping mapping{scaler::PictureRect(Sdl.width, Sdl.height, ww, wh), Sdl.width, Sdl.height, 1.0};
     pointer::Warp warp = in_PointerLayout(mapping, CursorNow(), canWarp);
     if (warp.needed) SDL_WarpMouseInWindow(Sdl.window, warp.x, warp.y);
+}
+
+// The layer's picture when it is of the mode's size; none (no pixels) before
+// the mode's first present.
+DamagePicture Shown() {
+    DamagePicture picture = win_ShownPicture();
+    if (picture.width != Sdl.width || picture.height != Sdl.height) return {nullptr, 0, Sdl.width, Sdl.height};
+    return picture;
 }
 
 // A show that may have lost something leaves the screen marked stale, so
 // the next pump of events tries again with the whole picture.
 void Show() {
-    if (hostwin::Gone()) return;
-    Sdl.screenCurrent = Sdl.presenter->Show(Sdl.picture);
+    if (hostwindow::Gone()) return;
+    Sdl.screenCurrent = Sdl.presenter->Show(Shown());
 }
 
 // Shows the flipped picture and holds the flip as pacing says: a vsync
@@ -129,13 +137,13 @@ void Show() {
 void ShowPaced() {
     uint64_t start = bk_NowMicros();
     Show();
-    if (sdlpresent::PacingOff()) return;
+    if (presenter::PacingOff()) return;
     pacing::Step step = pacing::Flip(Sdl.pacing, start, bk_NowMicros());
     if (step.sleep) x11pending::SleepUntil(Sdl.window, Sdl.start + std::chrono::microseconds(step.until));
 }
 
 bool CreatePresenter() {
-    Sdl.presenter = sdlpresent::ChoosePresenter(Sdl.window);
+    Sdl.presenter = presenter::ChoosePresenter(Sdl.window);
     if (!Sdl.presenter) return false;
     SDL_DisplayMode mode;
     int hertz = 0;
@@ -149,8 +157,8 @@ void OnWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED: Sdl.mainFocused = true; break;
     case SDL_WINDOWEVENT_FOCUS_LOST: Sdl.mainFocused = false; break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        if (Sdl.presenter && Sdl.picture.width > 0) {
-            Sdl.presenter->Relayout(Sdl.picture);
+        if (Sdl.presenter && Sdl.width > 0) {
+            Sdl.presenter->Relayout(Shown());
             NewLayout();
         }
         Sdl.screenCurrent = false;
@@ -186,7 +194,7 @@ void bk_PumpEvents() {
         if (event.type == SDL_WINDOWEVENT &&
             (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST))
             focusSeen = true;
-        if (otheroutputs::Handle(event)) continue;
+        if (sdlblackoutputs::Handle(Sdl.blackOutputs, event)) continue;
         switch (event.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -221,14 +229,14 @@ void bk_PumpEvents() {
         }
     }
     // Focus moving between our own windows is no change for the program.
-    if (focusSeen) in_Focus(Sdl.mainFocused || otheroutputs::Focused());
+    if (focusSeen) in_Focus(Sdl.mainFocused || Sdl.blackOutputs.focused);
     // SIGTERM, SIGINT and SIGHUP end it as the desktop's close does, and so
     // does the host's window going away: there is nothing left to draw in.
-    bool hostEnds = !Sdl.hostEndSeen && hostwin::Gone();
+    bool hostEnds = !Sdl.hostEndSeen && hostwindow::Gone();
     Sdl.hostEndSeen = Sdl.hostEndSeen || hostEnds;
-    if (hostEnds && hostwin::GoneUnannounced())
+    if (hostEnds && hostwindow::GoneUnannounced())
         SDL_Log("the host window went away without its DestroyNotify; ending on a failed drawing");
-    if ((sdlsession::EndRequested(Sdl.window) || hostEnds) && !closing) in_Close();
+    if ((sessionend::EndRequested(Sdl.window) || hostEnds) && !closing) in_Close();
     if (Sdl.displayOpen && !Sdl.screenCurrent) Show();
 }
 
@@ -295,7 +303,7 @@ bool bk_OpenDisplay() {
             Sdl.window = nullptr;
             return false;
         }
-        if (Sdl.window != Sdl.host) otheroutputs::Cover(Sdl.window, Sdl.system);
+        if (Sdl.window != Sdl.host) sdlblackoutputs::Open(Sdl.blackOutputs, Sdl.window, Sdl.system);
         SDL_ShowCursor(Sdl.wantCursor ? SDL_ENABLE : SDL_DISABLE);
         if (Sdl.wantVisible) bk_ShowWindow(true);
     }
@@ -313,12 +321,11 @@ bool bk_ModeOffered(int width, int height) { return modes::IsOffered(width, heig
 bool bk_SetMode(int width, int height) {
     if (!Sdl.displayOpen || !modes::IsOffered(width, height)) return false;
     if (!Sdl.presenter->SetPicture(width, height)) {
-        Sdl.picture.width = Sdl.picture.height = 0;
+        Sdl.width = Sdl.height = 0;
         return false;
     }
-    Sdl.picture.width = width;
-    Sdl.picture.height = height;
-    Sdl.picture.pixels.assign(size_t(width) * height, 0);
+    Sdl.width = width;
+    Sdl.height = height;
     NewLayout();
     Sdl.screenCurrent = false;
     return true;
@@ -328,11 +335,10 @@ int bk_PitchFor(int width) { return width; }
 
 void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const PaletteColour* palette,
                 bool paletteChanged, const DamageRegion& damage) {
-    if (!Sdl.displayOpen || width != Sdl.picture.width || height != Sdl.picture.height) return;
+    if (!Sdl.displayOpen || width != Sdl.width || height != Sdl.height) return;
     // A new palette comes with the whole picture as damage.
     if (paletteChanged) Sdl.presenter->SetPalette(palette);
-    DamageCopy(damage, pixels, pitch, Sdl.picture.pixels.data(), width);
-    Sdl.presenter->Update(Sdl.picture, damage);
+    Sdl.presenter->Update({pixels, pitch, width, height}, damage);
     Sdl.screenCurrent = false;
 }
 

@@ -16,7 +16,7 @@
 #include "command_line.h"
 #include "xlib_borrow.h"
 
-namespace sdlsession {
+namespace sessionend {
 
 namespace {
 
@@ -36,8 +36,8 @@ void Say(const char* text) {
 // fatal message has been shown.
 void OnDeadline(int) {
     int boxes = win_MessageBoxCount();
-    if (boxes > 0) Say(cmdline::DisplayFailedLine);
-    _exit(cmdline::ExitStatus(0, boxes));
+    if (boxes > 0) Say(commandline::DisplayFailedLine);
+    _exit(commandline::ExitStatus(0, boxes));
 }
 
 // The pump hears the request within one wait for input; where nothing pumps
@@ -96,7 +96,7 @@ void* WaylandDisplayOf(SDL_Window* window) {
 
 }  // namespace
 
-void Watch(sdlvideo::WindowSystem system) {
+void Watch(windowsystem::WindowSystem system) {
     Self = getpid();
     // SDL's own SIGINT and SIGTERM handlers only queue a quit event for its
     // next pump; ours also set the deadline. A signal ignored when the
@@ -118,11 +118,11 @@ void Watch(sdlvideo::WindowSystem system) {
     // A write to a display server that went away must fail, not kill the
     // process: the library's lost-display path then ends it with 0.
     signal(SIGPIPE, SIG_IGN);
-    if (system != sdlvideo::WindowSystem::X11) return;
+    if (system != windowsystem::WindowSystem::X11) return;
     // SDL installs no handler of its own; the handler is the library's, for
     // every connection.
     using SetHandler = XIOErrorHandler (*)(XIOErrorHandler);
-    if (auto set = sdlxlib::Find<SetHandler>("XSetIOErrorHandler")) set(OnXDisplayLost);
+    if (auto set = xlibborrow::Find<SetHandler>("XSetIOErrorHandler")) set(OnXDisplayLost);
 }
 
 bool EndRequested(SDL_Window* window) {
@@ -143,4 +143,4 @@ void LostDisplay(const char* display) {
     _exit(0);
 }
 
-}  // namespace sdlsession
+}  // namespace sessionend

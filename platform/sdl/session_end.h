@@ -5,13 +5,13 @@
 
 struct SDL_Window;
 
-namespace sdlsession {
+namespace sessionend {
 
 // Call once SDL's video is up. SIGTERM, SIGINT and SIGHUP become a request
 // that EndRequested reports; should the program not end within half a
 // second of one (a message box, a call blocked on the display), the process
 // ends by itself. A lost X connection ends the process on the spot.
-void Watch(sdlvideo::WindowSystem system);
+void Watch(windowsystem::WindowSystem system);
 
 // Whether one of those signals arrived since the last call. Ends the process
 // as LostDisplay does once the connection to the window's Wayland display
@@ -23,4 +23,4 @@ bool EndRequested(SDL_Window* window);
 // error, and status 0.
 [[noreturn]] void LostDisplay(const char* display);
 
-}  // namespace sdlsession
+}  // namespace sessionend

@@ -37,7 +37,7 @@
 
 #include "sdl_keys.h"
 
-namespace sdlwayland {
+namespace waylandkeys {
 
 namespace {
 
@@ -280,18 +280,18 @@ KeyWatch* WatchKeys(wl_display* display, SDL_Window* window, wl_surface* surface
 
 void StopKeys(KeyWatch* watch) { delete watch; }
 
-}  // namespace sdlwayland
+}  // namespace waylandkeys
 
 // libxkbcommon calls this too, for our own lookups: only SDL's are kept out.
 extern "C" int xkb_keymap_key_get_syms_by_level(xkb_keymap* keymap, xkb_keycode_t key, xkb_layout_index_t layout,
                                                 xkb_level_index_t level, const xkb_keysym_t** syms) {
     using Lookup = int (*)(xkb_keymap*, xkb_keycode_t, xkb_layout_index_t, xkb_level_index_t, const xkb_keysym_t**);
     static const auto Next = reinterpret_cast<Lookup>(dlsym(RTLD_NEXT, "xkb_keymap_key_get_syms_by_level"));
-    static const void* const Sdl = sdlwayland::LibraryOf(reinterpret_cast<void*>(&SDL_PushEvent));
+    static const void* const Sdl = waylandkeys::LibraryOf(reinterpret_cast<void*>(&SDL_PushEvent));
     *syms = nullptr;
     if (!Next) return 0;
-    if (sdlwayland::Watching && sdlwayland::LibraryOf(__builtin_return_address(0)) == Sdl &&
-        sdlwayland::Unnamed(keymap))
+    if (waylandkeys::Watching && waylandkeys::LibraryOf(__builtin_return_address(0)) == Sdl &&
+        waylandkeys::Unnamed(keymap))
         return 0;
     return Next(keymap, key, layout == XKB_LAYOUT_INVALID ? 0 : layout, level, syms);
 }

@@ -9,7 +9,7 @@
 #include <SDL.h>
 #include <wayland-client.h>
 
-namespace sdlwayland {
+namespace waylandkeys {
 
 class KeyWatch;
 
@@ -18,4 +18,4 @@ class KeyWatch;
 KeyWatch* WatchKeys(wl_display* display, SDL_Window* window, wl_surface* surface);
 void StopKeys(KeyWatch* watch);
 
-}  // namespace sdlwayland
+}  // namespace waylandkeys

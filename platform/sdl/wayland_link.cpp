@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstring>
 
-namespace sdlwayland {
+namespace waylandlink {
 
 Link* Link::Open(wl_display* display) {
     Link* link = new Link;
@@ -53,7 +53,7 @@ void Link::Global(void* data, wl_registry* registry, uint32_t name, const char* 
 
 // Once the connection has failed nothing is dispatched any more and what
 // waits in the queue stays there: looping until it empties would never end.
-// The pump then ends the program (sdlsession::EndRequested).
+// The pump then ends the program (sessionend::EndRequested).
 bool Link::PrepareRead() {
     while (wl_display_prepare_read_queue(display_, queue_) != 0)
         if (wl_display_dispatch_queue_pending(display_, queue_) < 0) return false;
@@ -125,4 +125,4 @@ wl_buffer* Link::NewBuffer(int width, int height, uint32_t** pixels, size_t* byt
     return buffer;
 }
 
-}  // namespace sdlwayland
+}  // namespace waylandlink

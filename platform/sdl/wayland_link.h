@@ -10,7 +10,7 @@
 #include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 
-namespace sdlwayland {
+namespace waylandlink {
 
 class Link {
   public:
@@ -63,4 +63,4 @@ class Link {
     wp_fractional_scale_manager_v1* fractional_ = nullptr;
 };
 
-}  // namespace sdlwayland
+}  // namespace waylandlink

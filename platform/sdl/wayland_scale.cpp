@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace sdlwayland {
+namespace waylandscale {
 
 namespace {
 
@@ -18,4 +18,4 @@ BufferSize DeviceSize(int width, int height, int scale120) {
     return size;
 }
 
-}  // namespace sdlwayland
+}  // namespace waylandscale

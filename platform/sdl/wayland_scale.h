@@ -2,7 +2,7 @@
 // Wayland here, so the unit tests link it without a compositor.
 #pragma once
 
-namespace sdlwayland {
+namespace waylandscale {
 
 struct BufferSize {
     int width, height;
@@ -14,4 +14,4 @@ struct BufferSize {
 // asks. Scale 0 (not told) is 1.
 BufferSize DeviceSize(int width, int height, int scale120);
 
-}  // namespace sdlwayland
+}  // namespace waylandscale

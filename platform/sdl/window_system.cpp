@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace sdlvideo {
+namespace windowsystem {
 
 WindowSystem WindowSystemOf(const char* driver) {
     if (!driver) return WindowSystem::Other;
@@ -11,4 +11,4 @@ WindowSystem WindowSystemOf(const char* driver) {
     return WindowSystem::Other;
 }
 
-}  // namespace sdlvideo
+}  // namespace windowsystem

@@ -2,11 +2,11 @@
 // and kept in the back end's state; everything else is told.
 #pragma once
 
-namespace sdlvideo {
+namespace windowsystem {
 
 enum class WindowSystem { X11, Wayland, Other };
 
 // From SDL_GetCurrentVideoDriver's name (null before video starts).
 WindowSystem WindowSystemOf(const char* driver);
 
-}  // namespace sdlvideo
+}  // namespace windowsystem

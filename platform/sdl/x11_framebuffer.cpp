@@ -78,7 +78,7 @@ bool Take(void* library, const char* name, Function& function) {
 const Calls* Load() {
     static Calls c;
     static const bool loaded = [] {
-        void* x11 = sdlxlib::Library();
+        void* x11 = xlibborrow::Library();
         void* ext = dlopen("libXext.so.6", RTLD_LAZY | RTLD_NOLOAD);
         return Take(x11, "XGetWindowAttributes", c.GetWindowAttributes) &&
                Take(x11, "XQueryExtension", c.QueryExtension) && Take(x11, "XCreateGC", c.CreateGC) &&
@@ -89,7 +89,7 @@ const Calls* Load() {
                Take(ext, "XShmPutImage", c.ShmPutImage);
     }();
     static const bool xcb = [] {
-        void* x11 = sdlxlib::Library();
+        void* x11 = xlibborrow::Library();
         void* x11xcb = dlopen("libX11-xcb.so.1", RTLD_LAZY);
         void* xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
         return Take(x11xcb, "XGetXCBConnection", c.GetXCBConnection) &&

@@ -31,9 +31,9 @@ Connection* Of(SDL_Window* window) {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
-            X.queued = sdlxlib::Find<int (*)(Display*, int)>("XEventsQueued");
-            X.nextRequest = sdlxlib::Find<unsigned long (*)(Display*)>("XNextRequest");
-            auto number = sdlxlib::Find<int (*)(Display*)>("XConnectionNumber");
+            X.queued = xlibborrow::Find<int (*)(Display*, int)>("XEventsQueued");
+            X.nextRequest = xlibborrow::Find<unsigned long (*)(Display*)>("XNextRequest");
+            auto number = xlibborrow::Find<int (*)(Display*)>("XConnectionNumber");
             if (X.queued && X.nextRequest && number) {
                 X.display = info.info.x11.display;
                 X.fd = number(X.display);

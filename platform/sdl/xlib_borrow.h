@@ -4,7 +4,7 @@
 #pragma once
 #include <dlfcn.h>
 
-namespace sdlxlib {
+namespace xlibborrow {
 
 // The library, once SDL's x11 driver has loaded it; null before or without.
 // Kept open for the life of the process: handlers installed into it must
@@ -21,4 +21,4 @@ Function Find(const char* name) {
     return library ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
 }
 
-}  // namespace sdlxlib
+}  // namespace xlibborrow

@@ -5,10 +5,8 @@
 // the module a `host` object; everything here talks to it.
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "modes.h"
 #include "pointer.h"
 #include "scaler.h"
+#include "shown_picture.h"
 #include "web_input.h"
 
 // --- the page's side ------------------------------------------------------
@@ -93,11 +92,9 @@ struct WebBackend {
 
     bool displayOpen = false;
     int canvasWidth = 0, canvasHeight = 0;  // device pixels
-    std::vector<uint8_t> picture;           // the picture as last presented
-    int pictureWidth = 0, pictureHeight = 0;
-    scaler::Layout layout;
+    int width = 0, height = 0;              // the mode
+    shownpicture::ShownPicture shown{scaler::CanvasRgba};
     std::vector<uint32_t> canvas;  // RGBA, as ImageData holds it
-    uint32_t colours[256] = {};
 
     webinput::Page page;
     webinput::View view;
@@ -106,7 +103,7 @@ struct WebBackend {
 
 WebBackend Web;
 
-pointer::Mapping PointerMapping() { return {Web.layout.place, Web.pictureWidth, Web.pictureHeight, Web.pointerUnit}; }
+pointer::Mapping PointerMapping() { return {Web.shown.Place(), Web.width, Web.height, Web.pointerUnit}; }
 
 // A pointer event's unit and view: a new one is first given to the layer
 // as where the pointer now stands.
@@ -124,24 +121,10 @@ bool Virtual() {
     return Web.virtualFrame > 0;
 }
 
-void SetColours(const PaletteColour* palette) {
-    if (palette)
-        scaler::BuildLookup(reinterpret_cast<const uint8_t*>(palette), scaler::CanvasRgba, Web.colours);
-    else
-        std::fill(std::begin(Web.colours), std::end(Web.colours), scaler::CanvasRgba.opaque);
-}
-
 scaler::Target CanvasTarget() { return {Web.canvas.data(), ptrdiff_t(Web.canvasWidth) * 4}; }
 
 void Put(const scaler::Rect& r) {
     web_Put(reinterpret_cast<const uint8_t*>(Web.canvas.data()), Web.canvasWidth, Web.canvasHeight, r.x, r.y, r.w, r.h);
-}
-
-// The picture's rectangle (left, top, right, bottom) onto the canvas;
-// returns where it lies there.
-scaler::Rect Convert(int left, int top, int right, int bottom) {
-    return scaler::Scale32(Web.layout, Web.picture.data(), Web.pictureWidth, Web.colours, CanvasTarget(), left, top,
-                           right, bottom);
 }
 
 // The whole canvas again, at its current size: bars and picture.
@@ -151,10 +134,13 @@ void Relayout() {
     Web.canvasWidth = size[0];
     Web.canvasHeight = size[1];
     if (Web.canvasWidth <= 0 || Web.canvasHeight <= 0) return;
-    Web.canvas.assign(size_t(Web.canvasWidth) * Web.canvasHeight, scaler::CanvasRgba.opaque);
-    scaler::Relayout(Web.layout, Web.pictureWidth, Web.pictureHeight, Web.canvasWidth, Web.canvasHeight);
+    Web.canvas.assign(size_t(Web.canvasWidth) * Web.canvasHeight, Web.shown.Black());
+    Web.shown.Relayout(Web.width, Web.height, Web.canvasWidth, Web.canvasHeight);
     in_PointerLayout(PointerMapping(), {}, false);
-    if (Web.pictureWidth > 0) Convert(0, 0, Web.pictureWidth, Web.pictureHeight);
+    DamageRegion all;
+    DamageSetAll(all, Web.width, Web.height);
+    scaler::Rect written[DamageRegion::Capacity];
+    Web.shown.Scale(win_ShownPicture(), all, CanvasTarget(), written);
     Put({0, 0, Web.canvasWidth, Web.canvasHeight});
 }
 
@@ -232,10 +218,9 @@ bool bk_ModeOffered(int width, int height) { return modes::IsOffered(width, heig
 
 bool bk_SetMode(int width, int height) {
     if (!Web.displayOpen) return false;
-    Web.pictureWidth = width;
-    Web.pictureHeight = height;
-    Web.picture.assign(size_t(width) * height, 0);
-    SetColours(nullptr);
+    Web.width = width;
+    Web.height = height;
+    Web.shown.SetPalette(nullptr);
     Relayout();
     return true;
 }
@@ -244,14 +229,11 @@ int bk_PitchFor(int width) { return width; }
 
 void bk_Present(const uint8_t* pixels, int pitch, int width, int height, const PaletteColour* palette,
                 bool paletteChanged, const DamageRegion& damage) {
-    if (!Web.displayOpen || width != Web.pictureWidth || height != Web.pictureHeight || Web.canvas.empty()) return;
-    if (paletteChanged || !palette) SetColours(palette);
-    DamageCopy(damage, pixels, pitch, Web.picture.data(), width);
-    for (int i = 0; i < damage.count; ++i) {
-        const DamageRect& r = damage.rects[i];
-        scaler::Rect s = Convert(r.left, r.top, r.right, r.bottom);
-        if (s.w > 0 && s.h > 0) Put(s);
-    }
+    if (!Web.displayOpen || Web.canvas.empty()) return;
+    if (paletteChanged) Web.shown.SetPalette(reinterpret_cast<const uint8_t*>(palette));
+    scaler::Rect written[DamageRegion::Capacity];
+    int n = Web.shown.Scale({pixels, pitch, width, height}, damage, CanvasTarget(), written);
+    for (int i = 0; i < n; ++i) Put(written[i]);
 }
 
 void bk_Flipped() {

@@ -18,6 +18,8 @@ shell scripts (pictures are PNG or binary PPM; geometry is WxH+X+Y):
   screen_oracle.py expected STYLE W H OUT.png
   screen_oracle.py sample SHOT CROP W H OUT.png   the picture of W x H that
       the screen shows scaled in CROP, read back
+  screen_oracle.py panel SHOT W H [CROP]     reads the counter panel of a
+      picture of W x H: prints "rate R total T width X height Y"
 
 Prints what it found; exits 1 when a check fails, 2 on a usage error.
 """
@@ -95,6 +97,41 @@ def panel_numbers(numbers, mode_w, mode_h, behind):
                             for dy in (0, 1):
                                 expected[(cx + 1 + 2 * c + dx, top + 1 + 2 * r + dy)] = WHITE
     return expected
+
+
+def read_number(picture, left, top, mode_w, cells=8):
+    """The number the panel drew in eight cells from (left, top), read by the
+    glyphs above: digits from cell 0 on, then empty cells. None when a cell
+    holds no glyph or the digits do not end before the empty cells."""
+    text = ""
+    for i in range(cells):
+        cx = left + 8 * i
+        if cx + 8 > mode_w:
+            break
+        marks = tuple("".join("#" if picture.at(cx + 1 + 2 * c, top + 1 + 2 * r) == WHITE else "."
+                              for c in range(3)) for r in range(5))
+        glyph = [d for d, rows in DIGITS.items() if rows == marks]
+        if marks == ("...",) * 5:
+            text += " "
+        elif glyph and not text.endswith(" "):
+            text += str(glyph[0])
+        else:
+            return None
+        for x in range(6):  # every pixel of the glyph's blocks as the glyph has it
+            for y in range(10):
+                if (picture.at(cx + 1 + x, top + 1 + y) == WHITE) != (marks[y // 2][x // 2] == "#"):
+                    return None
+    text = text.strip()
+    return int(text) if text else None
+
+
+def read_panel(picture, mode_w, mode_h):
+    """(rate, total, width, height) from the counter panel of a picture of
+    mode_w x mode_h; None when the panel is not there to read."""
+    # The height is drawn over the width's last four cells.
+    found = (read_number(picture, mode_w - 72, mode_h - 48, mode_w), read_number(picture, mode_w - 72, mode_h - 36, mode_w),
+             read_number(picture, mode_w - 72, mode_h - 24, mode_w, 4), read_number(picture, mode_w - 40, mode_h - 24, mode_w))
+    return None if None in found else found
 
 
 def framed(fill, mode_w, mode_h):
@@ -401,6 +438,14 @@ def main(argv):
         elif what == "sample" and len(args) == 5:
             Image.read(args[0]).sampled(geometry(args[1]), int(args[2]), int(args[3])).write(args[4])
             return 0
+        elif what == "panel" and len(args) in (3, 4):
+            shot = Image.read(args[0])
+            w, h = int(args[1]), int(args[2])
+            if len(args) == 4:
+                shot = shot.sampled(geometry(args[3]), w, h)
+            found = read_panel(shot, w, h)
+            ok = found is not None
+            text = "rate %d total %d width %d height %d" % found if ok else "no panel to read"
         elif what == "expected" and len(args) == 4:
             background(*(int(v) for v in args[:3])).write(args[3])
             return 0

@@ -32,6 +32,9 @@ def counters_match(shot, panel, png, style, w, h):
     if len(reading) != 4:
         return False, "velkaro-panel read %r" % reading
     rate, total = int(reading[0]), int(reading[1])
+    found = screen_oracle.read_panel(shot, w, h)
+    if found != (rate, 59, w, h):
+        return False, "the oracle reads the panel as %r, not (%d, 59, %d, %d)" % (found, rate, w, h)
     fill = screen_oracle.colour(screen_oracle.STYLE_FILL[style])
     wrong = [p for p, c in screen_oracle.panel_counters(w, h, fill, rate, total).items() if shot.at(*p) != c]
     if wrong:

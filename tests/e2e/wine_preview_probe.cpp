@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-#include "host.h"
+#include "gdi_backend.h"
 
 namespace {
 
@@ -44,6 +44,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
                                 height, NULL, NULL, instance, NULL);
     if (!host) return 2;
     SetTimer(host, 1, UINT(seconds * 1000), NULL);
-    gdihost::SetPreviewHost(host);
+    gdibackend::SetPreviewHost(host);
     return win_RunProgram();
 }

@@ -1,4 +1,4 @@
-// The black windows of the other outputs: a jump on either axis between two
+// The black outputs: a jump on either axis between two
 // reads of the queue ends the program, one-pixel steps never do.
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 using namespace headless;
 
 TEST(CommandLine, OnlyHelpAndVersionAreAnswered) {
-    using cmdline::Request;
+    using commandline::Request;
     struct Case {
         std::vector<const char*> args;  // after the program's name
         Request expected;
@@ -38,7 +38,7 @@ TEST(CommandLine, OnlyHelpAndVersionAreAnswered) {
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         std::string shown;
         for (const char* a : c.args) shown += std::string(" '") + a + "'";
-        EXPECT_EQ(cmdline::Read(static_cast<int>(argv.size()), argv.data()), c.expected) << "velkaro" << shown;
+        EXPECT_EQ(commandline::Read(static_cast<int>(argv.size()), argv.data()), c.expected) << "velkaro" << shown;
     }
 }
 
@@ -72,7 +72,7 @@ TEST(CommandLine, StatusIsOneExactlyWhenTheDisplayCouldNotBeBroughtUp) {
             int result = RunWinMain();
             EXPECT_EQ(result, 0) << c.what << ": the program's own result";
             EXPECT_EQ(win_MessageBoxCount(), c.boxes) << c.what;
-            EXPECT_EQ(cmdline::ExitStatus(result, win_MessageBoxCount()), c.status) << c.what;
+            EXPECT_EQ(commandline::ExitStatus(result, win_MessageBoxCount()), c.status) << c.what;
         });
     }
 }

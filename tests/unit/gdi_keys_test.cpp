@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "platform/gdi/key_message.h"
+#include "platform/gdi/gdi_keys.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "platform/gdi/dib_picture.h"
 
-using gdipicture::DibColour;
-using gdipicture::DibPicture;
-using gdipicture::DibPitch;
+using dibpicture::DibColour;
+using dibpicture::DibPicture;
+using dibpicture::DibPitch;
 using scaler::Rect;
 
 namespace {
@@ -104,7 +104,7 @@ TEST(GdiPicturePlacement, FourThreeWithBars) {
 }
 
 // A picture in a client area, its DIB section held here with a guard byte
-// pattern, as the host's CreateDIBSection would give it.
+// pattern, as the back end's CreateDIBSection would give it.
 struct Shown {
     DibPicture picture;
     std::vector<uint8_t> pixels;  // the program's picture, pitch = width
@@ -116,15 +116,16 @@ struct Shown {
         picture.Layout(clientWidth, clientHeight);
         pitch = DibPitch(picture.Placement().w);
         dib.assign(size_t(pitch) * picture.Placement().h, 0xEE);
-        picture.AttachBits(dib.data());
+        picture.AttachBits(dib.data(), View());
     }
+    DamagePicture View() const { return {pixels.data(), picture.Width(), picture.Width(), picture.Height()}; }
     // Paints a picture rectangle with `index` and presents it as damage.
     int Paint(int left, int top, int right, int bottom, uint8_t index, Rect* blits) {
         for (int y = top; y < bottom; ++y)
             for (int x = left; x < right; ++x) pixels[size_t(y) * picture.Width() + x] = index;
         DamageRegion damage;
         DamageAdd(damage, {left, top, right, bottom}, picture.Width(), picture.Height());
-        return picture.Update(pixels.data(), picture.Width(), damage, blits);
+        return picture.Update(View(), damage, blits);
     }
     // Every DIB pixel is `index` inside [x0, x1) x [y0, y1) and 0 elsewhere;
     // the padding at the end of each row is never written.
@@ -187,7 +188,7 @@ TEST(GdiPictureUpdate, NewDibStartsFromThePicture) {
     ASSERT_TRUE(Same(shown.picture.Placement(), {0, 0, 1024, 768}));
     shown.pitch = 1024;
     shown.dib.assign(size_t(1024) * 768, 0xEE);
-    shown.picture.AttachBits(shown.dib.data());
+    shown.picture.AttachBits(shown.dib.data(), shown.View());
     // Column 10 covers screen columns 32..34, row 10 screen rows 38..41.
     shown.ExpectOnly(32, 38, 35, 42, 5);
 }

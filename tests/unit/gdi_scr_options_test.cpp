@@ -7,11 +7,11 @@
 
 #include "platform/gdi/scr_options.h"
 
-using scr::Layout;
-using scr::LayoutWindows;
-using scr::Monitor;
-using scr::ParseArguments;
-using scr::Rect;
+using scroptions::Layout;
+using scroptions::LayoutWindows;
+using scroptions::Monitor;
+using scroptions::ParseArguments;
+using scroptions::Rect;
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST(ScrArguments, OptionsAndHandles) {
         {L"/p 007", L'p', 7},
     };
     for (const ArgumentCase& c : cases) {
-        scr::Arguments parsed = ParseArguments(c.text, UINT64_MAX);
+        scroptions::Arguments parsed = ParseArguments(c.text, UINT64_MAX);
         EXPECT_EQ(parsed.option, c.option) << "command line \"" << testing::PrintToString(c.text) << "\"";
         EXPECT_EQ(parsed.window, c.window) << "command line \"" << testing::PrintToString(c.text) << "\"";
     }
@@ -80,10 +80,10 @@ struct LayoutCase {
     const char* what;
     std::vector<Monitor> monitors;
     Rect main;
-    std::vector<Rect> blanks;
+    std::vector<Rect> blackOutputs;
 };
 
-TEST(ScrLayout, ProgramOnPrimaryBlanksOnTheOthers) {
+TEST(ScrLayout, ProgramOnPrimaryBlackOutputsOnTheOthers) {
     const Rect fallback{0, 0, 800, 600};
     const LayoutCase cases[] = {
         {"no monitor reported", {}, {0, 0, 800, 600}, {}},
@@ -120,7 +120,7 @@ TEST(ScrLayout, ProgramOnPrimaryBlanksOnTheOthers) {
     for (const LayoutCase& c : cases) {
         Layout layout = LayoutWindows(c.monitors, fallback);
         EXPECT_EQ(layout.main, c.main) << c.what;
-        EXPECT_EQ(layout.blanks, c.blanks) << c.what;
+        EXPECT_EQ(layout.blackOutputs, c.blackOutputs) << c.what;
     }
 }
 

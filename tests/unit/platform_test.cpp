@@ -252,6 +252,38 @@ TEST(Platform, TheScreenTakesTheFrontBuffersPaletteAtOnceAndKeepsItOverFlips) {
     });
 }
 
+// What back ends redraw from: the front buffer, from its first present,
+// through flips, until a new mode or its release; padded rows included.
+TEST(Platform, TheShownPictureIsTheFrontBufferWhileItIsOnTheScreen) {
+    InFreshProcess([] {
+        HWND w = MakeWindow("K");
+        SetPitchPadding(5);
+        FlippingPair d(w, 24, 16);
+        auto pixel = [](int x, int y) {
+            DamagePicture p = win_ShownPicture();
+            return p.pixels ? int(p.pixels[size_t(y) * p.pitch + x]) : -1;
+        };
+        EXPECT_EQ(pixel(0, 0), -1) << "nothing presented yet: the mode's black";
+        FillSurface(d.front, 3);
+        EXPECT_EQ(pixel(23, 15), 3) << "a write to the front buffer shows at once";
+        DamagePicture shown = win_ShownPicture();
+        EXPECT_EQ(std::vector<int>({shown.pitch, shown.width, shown.height}), std::vector<int>({29, 24, 16}));
+        FillSurface(d.back, 8);
+        EXPECT_EQ(pixel(23, 15), 3) << "the back buffer is not on the screen";
+        ASSERT_EQ(d.front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+        EXPECT_EQ(pixel(23, 15), 8);
+        ASSERT_EQ(d.front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+        EXPECT_EQ(pixel(0, 0), 3);
+        ASSERT_EQ(d.dd->SetDisplayMode(24, 16, 8), DD_OK);
+        EXPECT_EQ(pixel(0, 0), -1) << "a new mode starts black";
+        ASSERT_EQ(d.front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+        EXPECT_EQ(pixel(0, 0), 8);
+        EXPECT_EQ(d.front->Release(), 0u);
+        EXPECT_EQ(pixel(0, 0), -1) << "the front buffer went";
+        d.dd->Release();
+    });
+}
+
 // Nothing reaches a destroyed window: what was posted to it, its timers,
 // new posts and input from the system are dropped.
 TEST(Platform, ADestroyedWindowReceivesNothingMore) {

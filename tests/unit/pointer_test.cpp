@@ -461,7 +461,7 @@ TEST(PointerRule, NoWarpWhenNothingIsKnownOrTheCursorIsAlreadyThere) {
     EXPECT_EQ(c.posted[1], std::make_pair(161, 101));
 }
 
-// The blank windows on other monitors judge motion 1:1 with the same rule:
+// The black outputs judge motion 1:1 with the same rule:
 // a jump straight across or straight down is a jump too.
 TEST(PointerRule, OneToOneJumpsOnEitherAxisAlone) {
     const Mapping monitor{{0, 0, 1280, 1024}, 1280, 1024, 1.0};

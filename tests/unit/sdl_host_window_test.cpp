@@ -30,5 +30,5 @@ TEST(SdlHostWindow, ReadsTheWindowIdAsHostsWriteIt) {
         {"12abc", 0},
         {"0x1g", 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(hostwin::HostWindowId(c.text), c.id) << (c.text ? c.text : "(unset)");
+    for (const auto& c : cases) EXPECT_EQ(hostwindow::HostWindowId(c.text), c.id) << (c.text ? c.text : "(unset)");
 }

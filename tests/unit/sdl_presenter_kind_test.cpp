@@ -7,7 +7,7 @@
 
 #include "platform/sdl/presenter_kind.h"
 
-using sdlpresent::PresenterKind;
+using presenterkind::PresenterKind;
 
 TEST(SdlPresenterKind, TheVariableForcesOneOrLeavesTheChoice) {
     const struct {
@@ -23,7 +23,7 @@ TEST(SdlPresenterKind, TheVariableForcesOneOrLeavesTheChoice) {
     };
     for (const auto& c : cases) {
         bool known = !c.known;
-        EXPECT_EQ(sdlpresent::PresenterFromName(c.value, &known), c.kind) << (c.value ? c.value : "(unset)");
+        EXPECT_EQ(presenterkind::PresenterFromName(c.value, &known), c.kind) << (c.value ? c.value : "(unset)");
         EXPECT_EQ(known, c.known) << (c.value ? c.value : "(unset)");
     }
 }
@@ -44,7 +44,7 @@ TEST(SdlPresenterKind, SoftwareRasterisersAreToldFromGpus) {
         {nullptr, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(sdlpresent::SoftwareRasteriser(c.renderer), c.software) << (c.renderer ? c.renderer : "(none)");
+        EXPECT_EQ(presenterkind::SoftwareRasteriser(c.renderer), c.software) << (c.renderer ? c.renderer : "(none)");
 }
 
 // The choice over steps that only write down what was asked of them. A GPU
@@ -52,14 +52,14 @@ TEST(SdlPresenterKind, SoftwareRasterisersAreToldFromGpus) {
 // own software renderer, as SDL and OpenGL describe them.
 namespace {
 
-using sdlpresent::RendererFacts;
+using presenterkind::RendererFacts;
 
 const RendererFacts NoRenderer{};
 const RendererFacts Gpu{true, true, "opengl", "Mesa Intel(R) UHD Graphics 620 (KBL GT2)"};
 const RendererFacts GlOnCpu{true, true, "opengl", "llvmpipe (LLVM 15.0.6, 256 bits)"};
 const RendererFacts SoftwareRenderer{true, false, "software", nullptr};
 
-class LoggedSteps final : public sdlpresent::PresenterSteps {
+class LoggedSteps final : public presenterkind::PresenterSteps {
   public:
     bool directRendering = true;
     RendererFacts accelerated = Gpu;  // what an accelerated renderer turns out to be
@@ -138,7 +138,7 @@ TEST(SdlPresenterKind, ChoosesInItsOrderAndFallsBackToAnyPicture) {
         steps.directRendering = c.directRendering;
         steps.accelerated = c.accelerated;
         steps.surface = c.surface;
-        EXPECT_EQ(sdlpresent::ChoosePresenter(c.asked, steps), c.made) << c.what;
+        EXPECT_EQ(presenterkind::ChoosePresenter(c.asked, steps), c.made) << c.what;
         EXPECT_EQ(steps.log, c.steps) << c.what;
     }
 }
@@ -168,12 +168,12 @@ TEST(SdlPresenterKind, OnWaylandItsOwnBuffersComeFirstAndAnyPictureAfter) {
         steps.wayland = c.wayland;
         steps.directRendering = c.directRendering;
         steps.surface = c.surface;
-        EXPECT_TRUE(sdlpresent::ChoosePresenter(c.asked, steps)) << c.what;
+        EXPECT_TRUE(presenterkind::ChoosePresenter(c.asked, steps)) << c.what;
         EXPECT_EQ(steps.log, c.steps) << c.what;
     }
-    EXPECT_STREQ(sdlpresent::PresenterName(PresenterKind::Wayland), "wayland");
-    EXPECT_STREQ(sdlpresent::PresenterName(PresenterKind::Surface), "surface");
-    EXPECT_STREQ(sdlpresent::PresenterName(PresenterKind::Texture), "texture");
+    EXPECT_STREQ(presenterkind::PresenterName(PresenterKind::Wayland), "wayland");
+    EXPECT_STREQ(presenterkind::PresenterName(PresenterKind::Surface), "surface");
+    EXPECT_STREQ(presenterkind::PresenterName(PresenterKind::Texture), "texture");
 }
 
 TEST(SdlPresenterKind, NothingToShowWhenNoPresenterCanBeMade) {
@@ -182,6 +182,6 @@ TEST(SdlPresenterKind, NothingToShowWhenNoPresenterCanBeMade) {
         steps.accelerated = NoRenderer;
         steps.software = NoRenderer;
         steps.surface = false;
-        EXPECT_FALSE(sdlpresent::ChoosePresenter(asked, steps)) << int(asked);
+        EXPECT_FALSE(presenterkind::ChoosePresenter(asked, steps)) << int(asked);
     }
 }

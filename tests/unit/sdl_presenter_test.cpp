@@ -43,7 +43,7 @@ void CopyToScreen(const SDL_Rect& r) {
                 reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch)[x];
 }
 
-const sdlpresent::SdlCalls FakeSdl = {
+const presenter::SdlCalls FakeSdl = {
     [](SDL_Renderer* r, Uint32 format, int access, int w, int h) {
         SDL_Texture* t = SDL_CreateTexture(r, format, access, w, h);
         // A new texture is never lost, even where it reuses a lost one's address.
@@ -68,6 +68,13 @@ const sdlpresent::SdlCalls FakeSdl = {
         for (int i = 0; i < count; ++i) CopyToScreen(rects[i]);
         return SDL_UpdateWindowSurfaceRects(w, rects, count);
     },
+};
+
+// A picture as the layer holds it, which the presenters read and never copy.
+struct Picture {
+    int width, height;
+    std::vector<uint8_t> pixels;  // width * height
+    DamagePicture View() const { return {pixels.data(), width, width, height}; }
 };
 
 enum class Kind { Texture, Surface };
@@ -105,9 +112,9 @@ class SdlPresenter : public ::testing::Test {
         if (kind == Kind::Texture) {
             SDL_Renderer* renderer = SDL_CreateRenderer(F.window, -1, SDL_RENDERER_SOFTWARE);
             ASSERT_NE(renderer, nullptr) << SDL_GetError();
-            presenter_.reset(sdlpresent::NewTexturePresenter(renderer, false, FakeSdl));
+            presenter_.reset(presenter::NewTexturePresenter(renderer, false, FakeSdl));
         } else {
-            presenter_.reset(sdlpresent::NewSurfacePresenter(F.window, FakeSdl));
+            presenter_.reset(presenter::NewSurfacePresenter(F.window, FakeSdl));
         }
         ASSERT_NE(presenter_, nullptr);
         kind_ = kind;
@@ -121,8 +128,8 @@ class SdlPresenter : public ::testing::Test {
             std::fill_n(picture_.pixels.begin() + size_t(y) * Width + r.left, r.right - r.left, index);
         DamageRegion damage;
         DamageAdd(damage, r, Width, Height);
-        presenter_->Update(picture_, damage);
-        presenter_->Show(picture_);
+        presenter_->Update(picture_.View(), damage);
+        presenter_->Show(picture_.View());
     }
 
     // What the window shows at (x, y), as 0xRRGGBB.
@@ -150,8 +157,8 @@ class SdlPresenter : public ::testing::Test {
 
     // A new mode of w x h whose pixels run through red, green and blue by
     // position and `seed`, presented whole once.
-    sdlpresent::Picture NewMode(int w, int h, int seed) {
-        sdlpresent::Picture picture{w, h, std::vector<uint8_t>(size_t(w) * h)};
+    Picture NewMode(int w, int h, int seed) {
+        Picture picture{w, h, std::vector<uint8_t>(size_t(w) * h)};
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) picture.pixels[size_t(y) * w + x] = uint8_t(1 + (x * 7 + y * 3 + seed) % 3);
         EXPECT_TRUE(presenter_->SetPicture(w, h));
@@ -159,16 +166,16 @@ class SdlPresenter : public ::testing::Test {
         return picture;
     }
 
-    void Present(const sdlpresent::Picture& picture, DamageRect r) {
+    void Present(const Picture& picture, DamageRect r) {
         DamageRegion damage;
         DamageAdd(damage, r, picture.width, picture.height);
-        presenter_->Update(picture, damage);
-        presenter_->Show(picture);
+        presenter_->Update(picture.View(), damage);
+        presenter_->Show(picture.View());
     }
 
     // Empty when the window shows the picture, scaled `scale` times from
     // (left, top), and black around it.
-    std::string PictureMismatch(const sdlpresent::Picture& picture, int left, int top, int scale) const {
+    std::string PictureMismatch(const Picture& picture, int left, int top, int scale) const {
         const uint32_t colours[4] = {0, Red, Green, Blue};
         for (int y = 0; y < Height; ++y)
             for (int x = 0; x < Width; ++x) {
@@ -185,8 +192,8 @@ class SdlPresenter : public ::testing::Test {
     }
 
     PaletteColour palette_[256];
-    sdlpresent::Picture picture_{Width, Height, std::vector<uint8_t>(size_t(Width) * Height, 0)};
-    std::unique_ptr<sdlpresent::Presenter> presenter_;
+    Picture picture_{Width, Height, std::vector<uint8_t>(size_t(Width) * Height, 0)};
+    std::unique_ptr<presenter::Presenter> presenter_;
     Kind kind_ = Kind::Texture;
 };
 
@@ -249,9 +256,9 @@ TEST_F(SdlPresenter, AFailedShowIsTriedAgainWithoutANewFrame) {
     std::fill(picture_.pixels.begin(), picture_.pixels.end(), uint8_t(2));
     DamageRegion all;
     DamageSetAll(all, Width, Height);
-    presenter_->Update(picture_, all);
-    EXPECT_FALSE(presenter_->Show(picture_));
-    EXPECT_TRUE(presenter_->Show(picture_));
+    presenter_->Update(picture_.View(), all);
+    EXPECT_FALSE(presenter_->Show(picture_.View()));
+    EXPECT_TRUE(presenter_->Show(picture_.View()));
     EXPECT_EQ(Mismatch(Green, All, Green), "");
 }
 
@@ -271,7 +278,7 @@ TEST_F(SdlPresenter, EveryModeSwitchShowsTheNewPictureInItsPlace) {
         for (const auto& m : modes) {
             SCOPED_TRACE(testing::Message() << (kind == Kind::Texture ? "texture" : "surface") << ", switch to "
                                             << m.width << "x" << m.height);
-            sdlpresent::Picture picture = NewMode(m.width, m.height, ++seed);
+            Picture picture = NewMode(m.width, m.height, ++seed);
             Present(picture, {0, 0, m.width, m.height});
             EXPECT_EQ(PictureMismatch(picture, m.left, m.top, m.scale), "");
         }
@@ -286,7 +293,7 @@ TEST_F(SdlPresenter, AFailureAfterAModeSwitchIsMadeGoodBarsIncluded) {
         SCOPED_TRACE(c.what);
         Start(c.kind);
         Frame(1, All);
-        sdlpresent::Picture picture = NewMode(32, 32, 0);  // between bars 16 wide
+        Picture picture = NewMode(32, 32, 0);  // between bars 16 wide
         switch (c.fault) {
         case Fault::LockOnce: F.locks = 1; break;
         case Fault::LocksAllFrame: F.locks = 2; break;

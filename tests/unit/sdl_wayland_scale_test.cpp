@@ -21,7 +21,7 @@ TEST(SdlWaylandScale, OneBufferPixelPerDevicePixel) {
         {0, 0, 180, 1, 1},              // no surface yet: never an empty buffer
     };
     for (const auto& c : cases) {
-        sdlwayland::BufferSize size = sdlwayland::DeviceSize(c.width, c.height, c.scale120);
+        waylandscale::BufferSize size = waylandscale::DeviceSize(c.width, c.height, c.scale120);
         EXPECT_EQ(size.width, c.bufferWidth) << c.width << "x" << c.height << " at " << c.scale120 << "/120";
         EXPECT_EQ(size.height, c.bufferHeight) << c.width << "x" << c.height << " at " << c.scale120 << "/120";
     }

@@ -1,19 +1,19 @@
 // The screen saver's windows: the program's own over the primary monitor (or
-// inside the preview's host), black ones over the other monitors.
-#include "host.h"
+// inside the preview's host), the black outputs over the other monitors.
+#include "gdi_backend.h"
 #include "resource_ids.h"
 #include "scr_options.h"
 
-namespace gdihost {
+namespace gdibackend {
 
 namespace {
 
 const wchar_t WindowClass[] = L"VelkaroScreen";
-const wchar_t BlankClass[] = L"VelkaroBlank";
+const wchar_t BlackOutputClass[] = L"VelkaroBlackOutput";
 const wchar_t PreviewClass[] = L"VelkaroPreview";
 
-scr::Layout MonitorLayout() {
-    std::vector<scr::Monitor> monitors;
+scroptions::Layout MonitorLayout() {
+    std::vector<scroptions::Monitor> monitors;
     EnumDisplayMonitors(
         NULL, NULL,
         [](HMONITOR monitor, HDC, LPRECT, LPARAM list) -> BOOL {
@@ -21,13 +21,13 @@ scr::Layout MonitorLayout() {
             info.cbSize = sizeof info;
             if (GetMonitorInfoW(monitor, &info)) {
                 const RECT& r = info.rcMonitor;
-                reinterpret_cast<std::vector<scr::Monitor>*>(list)->push_back(
+                reinterpret_cast<std::vector<scroptions::Monitor>*>(list)->push_back(
                     {{r.left, r.top, r.right, r.bottom}, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
             }
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&monitors));
-    return scr::LayoutWindows(monitors, {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+    return scroptions::LayoutWindows(monitors, {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
 }
 
 void Register(const wchar_t* name, WNDPROC proc) {
@@ -59,15 +59,16 @@ bool CreateWindows() {
                                    Gdi.host, NULL, instance, NULL);
     } else {
         Register(WindowClass, ScreenProc);
-        Register(BlankClass, BlankProc);
-        scr::Layout layout = MonitorLayout();
-        const scr::Rect& m = layout.main;
+        Register(BlackOutputClass, BlackOutputProc);
+        scroptions::Layout layout = MonitorLayout();
+        const scroptions::Rect& m = layout.main;
         Gdi.main = CreateWindowExW(WS_EX_TOPMOST, WindowClass, L"Velkaro", WS_POPUP, m.left, m.top, m.right - m.left,
                                    m.bottom - m.top, NULL, NULL, instance, NULL);
-        for (const scr::Rect& b : layout.blanks) {
-            HWND blank = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, BlankClass, L"Velkaro", WS_POPUP, b.left,
-                                         b.top, b.right - b.left, b.bottom - b.top, NULL, NULL, instance, NULL);
-            if (blank) Gdi.blanks.push_back(blank);
+        for (const scroptions::Rect& b : layout.blackOutputs) {
+            HWND output =
+                CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, BlackOutputClass, L"Velkaro", WS_POPUP, b.left, b.top,
+                                b.right - b.left, b.bottom - b.top, NULL, NULL, instance, NULL);
+            if (output) Gdi.blackOutputs.push_back(output);
         }
     }
     if (!Gdi.main) return false;
@@ -76,11 +77,11 @@ bool CreateWindows() {
     return true;
 }
 
-}  // namespace gdihost
+}  // namespace gdibackend
 
 // --- backend.h ----------------------------------------------------------
 
-using namespace gdihost;
+using namespace gdibackend;
 
 void bk_ScreenSize(int* width, int* height) {
     if (Previewing()) {
@@ -90,7 +91,7 @@ void bk_ScreenSize(int* width, int* height) {
         *height = area.bottom;
         return;
     }
-    scr::Rect main = MonitorLayout().main;
+    scroptions::Rect main = MonitorLayout().main;
     *width = main.right - main.left;
     *height = main.bottom - main.top;
 }
@@ -99,7 +100,7 @@ void bk_ShowWindow(bool visible) {
     if (!visible && !Gdi.main) return;
     if (!CreateWindows()) return;
     if (visible) {
-        for (HWND blank : Gdi.blanks) ::ShowWindow(blank, SW_SHOWNOACTIVATE);
+        for (HWND output : Gdi.blackOutputs) ::ShowWindow(output, SW_SHOWNOACTIVATE);
         if (Previewing()) {
             ::ShowWindow(Gdi.main, SW_SHOWNA);
         } else {
@@ -108,7 +109,7 @@ void bk_ShowWindow(bool visible) {
         }
     } else {
         ::ShowWindow(Gdi.main, SW_HIDE);
-        for (HWND blank : Gdi.blanks) ::ShowWindow(blank, SW_HIDE);
+        for (HWND output : Gdi.blackOutputs) ::ShowWindow(output, SW_HIDE);
     }
 }
 

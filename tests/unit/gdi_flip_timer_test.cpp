@@ -20,7 +20,7 @@ TEST(GdiFlipTimer, DueTimeIsRelativeAndNeverInThePast) {
         {9000, 5000, 0},         // already past: no wait, never a date
         {4000000000000, 4000000016667, -166670},
     };
-    for (const Case& c : cases) EXPECT_EQ(gdipacing::RelativeDueTime(c.now, c.until), c.due) << c.now << " " << c.until;
+    for (const Case& c : cases) EXPECT_EQ(fliptimer::RelativeDueTime(c.now, c.until), c.due) << c.now << " " << c.until;
 }
 
 TEST(GdiFlipTimer, PacingGoesOnAfterAStall) {
@@ -42,7 +42,7 @@ TEST(GdiFlipTimer, PacingGoesOnAfterAStall) {
     };
     for (const Flip& f : flips) {
         pacing::Step step = pacing::Flip(state, f.now, f.now);
-        int64_t due = step.clockAccepted || !step.sleep ? 0 : gdipacing::RelativeDueTime(f.now, step.until);
+        int64_t due = step.clockAccepted || !step.sleep ? 0 : fliptimer::RelativeDueTime(f.now, step.until);
         EXPECT_EQ(due, f.due) << "flip at " << f.now;
     }
 }

@@ -1,7 +1,7 @@
-// The host's clock: the performance counter, from the program's start.
-#include "host.h"
+// The back end's clock: the performance counter, from the program's start.
+#include "gdi_backend.h"
 
-namespace gdihost {
+namespace gdibackend {
 
 void StartClock() {
     if (Gdi.counterFrequency.QuadPart != 0) return;
@@ -17,11 +17,11 @@ uint64_t Now() {
     return ticks / freq * 1000000 + ticks % freq * 1000000 / freq;
 }
 
-}  // namespace gdihost
+}  // namespace gdibackend
 
 // --- backend.h ----------------------------------------------------------
 
-using namespace gdihost;
+using namespace gdibackend;
 
 uint64_t bk_NowMicros() {
     StartClock();

@@ -1,4 +1,4 @@
-#include "key_message.h"
+#include "gdi_keys.h"
 
 #include "keys.h"
 

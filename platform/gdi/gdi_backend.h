@@ -12,29 +12,29 @@
 #include "pacing.h"
 #include "pointer.h"
 
-namespace gdihost {
+namespace gdibackend {
 
 using DwmFlushProc = HRESULT(WINAPI*)();
 
 // The back end's state, all of it, by the file that keeps it.
 struct GdiBackend {
-    // host_clock.cpp
+    // clock.cpp
     LARGE_INTEGER counterStart{}, counterFrequency{};
     // preview_host.cpp: /p, the window the preview lives in, and its process
     HWND host = NULL;
     HANDLE hostProcess = NULL;
     uint64_t nextHostCheck = 0;
     bool ended = false;
-    // host_windows.cpp: the program's window and the other monitors' black ones
+    // windows.cpp: the program's window and the black outputs
     HWND main = NULL;
     HDC mainDC = NULL;
-    std::vector<HWND> blanks;
+    std::vector<HWND> blackOutputs;
     bool wantCursor = true;
-    // host_loop.cpp
+    // message_loop.cpp
     bool modal = false;  // a message box is up: input is its own
     uint64_t frames = 0;
     // dib_present.cpp: the picture scaled into a DIB section
-    gdipicture::DibPicture picture;
+    dibpicture::DibPicture picture;
     HDC scaledDC = NULL;
     HBITMAP scaled = NULL;
     HGDIOBJ scaledOld = NULL;
@@ -46,7 +46,7 @@ struct GdiBackend {
 };
 extern GdiBackend Gdi;
 
-// host_clock.cpp: microseconds since the program started.
+// clock.cpp: microseconds since the program started.
 uint64_t Now();
 void StartClock();
 
@@ -62,13 +62,13 @@ void EndPreview();
 // Polled from the message loop: the host window or its process is gone.
 void CheckHost();
 
-// host_windows.cpp
+// windows.cpp
 HCURSOR WantedCursor();
 bool CreateWindows();
 
 // window_procs.cpp
 LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK BlankProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK BlackOutputProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The program's picture changed size or place: keep the cursor on its pixel.
 void KeepCursor();
 
@@ -87,7 +87,7 @@ pointer::Mapping PictureMapping();
 void StartPacing();
 void Pace();
 
-// host_loop.cpp: frames flipped since start, for the statistics asked for on exit.
+// message_loop.cpp: frames flipped since start, for the statistics asked for on exit.
 uint64_t FrameCount();
 
-}  // namespace gdihost
+}  // namespace gdibackend

@@ -1,10 +1,10 @@
 // The program's loop: messages, idling, bringing the display up, flips and
 // the one message box.
-#include "host.h"
+#include "gdi_backend.h"
 
 int WINAPI VelkaroMessageBox1251(HWND window, LPCSTR text, LPCSTR caption, UINT type);
 
-namespace gdihost {
+namespace gdibackend {
 
 GdiBackend Gdi;
 
@@ -16,11 +16,11 @@ void CALLBACK ModalTick(HWND, UINT, UINT_PTR, DWORD) { win_ModalPump(); }
 
 uint64_t FrameCount() { return Gdi.frames; }
 
-}  // namespace gdihost
+}  // namespace gdibackend
 
 // --- backend.h ----------------------------------------------------------
 
-using namespace gdihost;
+using namespace gdibackend;
 
 void bk_PumpEvents() {
     MSG message;
