@@ -23,36 +23,53 @@ int64_t MergeCost(const DamageRect& a, const DamageRect& b) { return Area(Union(
 
 void RemoveAt(DamageRegion& region, int i) { region.rects[i] = region.rects[--region.count]; }
 
+// Rows of a frame's writes are a few dozen bytes: compared eight at a time
+// inline, rather than a library call for each stretch of each row.
+inline uint64_t Word(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// The first x in [from, to) where the rows differ, or `to`.
+inline int FirstDifference(const uint8_t* a, const uint8_t* b, int from, int to) {
+    int x = from;
+    for (; x + 8 <= to; x += 8)
+        if (uint64_t d = Word(a + x) ^ Word(b + x)) return x + __builtin_ctzll(d) / 8;
+    while (x < to && a[x] == b[x]) ++x;
+    return x;
+}
+
+// One past the last x in [from, to) where the rows differ, or `from`.
+inline int LastDifference(const uint8_t* a, const uint8_t* b, int from, int to) {
+    int x = to;
+    for (; x - 8 >= from; x -= 8)
+        if (uint64_t d = Word(a + x - 8) ^ Word(b + x - 8)) return x - __builtin_clzll(d) / 8;
+    while (x > from && a[x - 1] == b[x - 1]) --x;
+    return x;
+}
+
 // The bounding box of the pixels in r where a differs from b.
 DamageRect DifferenceBounds(const DamagePicture& a, const DamagePicture& b, const DamageRect& r) {
     auto rowA = [&](int y) { return a.pixels + static_cast<size_t>(y) * a.pitch; };
     auto rowB = [&](int y) { return b.pixels + static_cast<size_t>(y) * b.pitch; };
-    const size_t w = static_cast<size_t>(r.right - r.left);
     int top = r.top, bottom = r.bottom;
-    for (; top < bottom; ++top)
-        if (std::memcmp(rowA(top) + r.left, rowB(top) + r.left, w) != 0) break;
-    if (top == bottom) return {0, 0, 0, 0};
-    for (; bottom - 1 > top; --bottom)
-        if (std::memcmp(rowA(bottom - 1) + r.left, rowB(bottom - 1) + r.left, w) != 0) break;
     int left = r.right, right = r.left;
-    for (int y = top; y < bottom; ++y) {
+    for (; top < bottom; ++top) {
+        left = FirstDifference(rowA(top), rowB(top), r.left, r.right);
+        if (left < r.right) break;
+    }
+    if (top == bottom) return {0, 0, 0, 0};
+    right = LastDifference(rowA(top), rowB(top), left, r.right);
+    for (; bottom - 1 > top; --bottom)
+        if (FirstDifference(rowA(bottom - 1), rowB(bottom - 1), r.left, r.right) < r.right) break;
+    // Most rows hold nothing new outside what is known: only the stretches
+    // beyond it are looked at.
+    for (int y = top + 1; y < bottom; ++y) {
         const uint8_t* pa = rowA(y);
         const uint8_t* pb = rowB(y);
-        // Most rows hold nothing new outside what is known: compare those
-        // stretches whole before looking for where they differ.
-        if (left > r.left && std::memcmp(pa + r.left, pb + r.left, size_t(left - r.left)) != 0) {
-            int x = r.left;
-            while (pa[x] == pb[x]) ++x;
-            left = x;
-        }
-        if (right < r.right) {
-            int from = std::max(right, left);
-            if (from < r.right && std::memcmp(pa + from, pb + from, size_t(r.right - from)) != 0) {
-                int x = r.right;
-                while (pa[x - 1] == pb[x - 1]) --x;
-                right = x;
-            }
-        }
+        if (left > r.left) left = std::min(left, FirstDifference(pa, pb, r.left, left));
+        if (right < r.right) right = std::max(right, LastDifference(pa, pb, right, r.right));
     }
     return {left, top, right, bottom};
 }

@@ -13,4 +13,19 @@ bool PumpNow(State& state, uint64_t now, bool pending) {
     return true;
 }
 
+void Read(Watch& watch, bool found, unsigned long request) {
+    watch.clear = !found;
+    watch.request = request;
+}
+
+void Slept(Watch& watch, bool quiet) { watch.quiet = quiet; }
+
+void Pumped(Watch& watch) { watch.clear = false; }
+
+bool Trust(Watch& watch, unsigned long request) {
+    const bool trusted = watch.clear && watch.quiet && watch.request == request;
+    watch.quiet = false;
+    return trusted;
+}
+
 }  // namespace pumprule

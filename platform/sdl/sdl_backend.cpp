@@ -139,7 +139,7 @@ void ShowPaced() {
     Show();
     if (presenter::PacingOff()) return;
     pacing::Step step = pacing::Flip(Sdl.pacing, start, bk_NowMicros());
-    if (step.sleep) std::this_thread::sleep_until(Sdl.start + std::chrono::microseconds(step.until));
+    if (step.sleep) x11pending::SleepUntil(Sdl.window, Sdl.start + std::chrono::microseconds(step.until));
 }
 
 bool CreatePresenter() {
@@ -189,6 +189,7 @@ void bk_PumpEvents() {
     bool focusSeen = false;
     SDL_Event event;
     const bool pump = pumprule::PumpNow(Sdl.pump, bk_NowMicros(), x11pending::Pending(Sdl.window));
+    if (pump) x11pending::Pumped();
     while (pump && SDL_PollEvent(&event)) {
         if (event.type == SDL_WINDOWEVENT &&
             (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST))
@@ -243,10 +244,12 @@ void bk_WaitUntil(uint64_t deadline) {
     uint64_t now = bk_NowMicros();
     if (deadline <= now) return;
     int ms = int((deadline - now + 999) / 1000);
-    if (Sdl.videoUp)
+    if (Sdl.videoUp) {
         SDL_WaitEventTimeout(nullptr, ms);
-    else
+        x11pending::Pumped();
+    } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
 }
 
 void bk_ScreenSize(int* width, int* height) {

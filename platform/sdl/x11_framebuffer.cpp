@@ -4,8 +4,13 @@
 #include <dlfcn.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/uio.h>
 
+#include <cerrno>
+
+#include <cstdlib>
 #include <cstring>
 
 #if __has_include(<X11/extensions/XShm.h>)
@@ -44,6 +49,11 @@ struct Calls {
     GContext (*GContextFromGC)(GC);
     unsigned (*SendRequest)(xcb_connection_t*, int, struct iovec*, const xcb_protocol_request_t*);
     int (*XcbFlush)(xcb_connection_t*);
+    // A connection of our own for the updates (Framebuffer::For says why).
+    xcb_connection_t* (*Connect)(const char*, int*);
+    int (*HasError)(xcb_connection_t*);
+    void (*Disconnect)(xcb_connection_t*);
+    int (*FileDescriptor)(xcb_connection_t*);
 };
 
 // The MIT-SHM PutImage request as it goes on the wire.
@@ -86,8 +96,32 @@ const Calls* Load() {
                Take(x11, "XGContextFromGC", c.GContextFromGC) && Take(xcb, "xcb_send_request", c.SendRequest) &&
                Take(xcb, "xcb_flush", c.XcbFlush);
     }();
+    static const bool own = [] {
+        void* xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
+        return Take(xcb, "xcb_connect", c.Connect) && Take(xcb, "xcb_connection_has_error", c.HasError) &&
+               Take(xcb, "xcb_disconnect", c.Disconnect) && Take(xcb, "xcb_get_file_descriptor", c.FileDescriptor);
+    }();
     if (!xcb) c.GetXCBConnection = nullptr;
+    if (!xcb || !own) c.Connect = nullptr;
     return loaded ? &c : nullptr;
+}
+
+// All of it, waiting while the socket is full.
+bool WriteAll(int fd, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = send(fd, p, size, MSG_NOSIGNAL);
+        if (n > 0) {
+            p += n;
+            size -= size_t(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            pollfd writable{fd, POLLOUT, 0};
+            poll(&writable, 1, -1);
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 // A server that cannot reach our memory (another machine) refuses the
@@ -116,6 +150,12 @@ struct Framebuffer::State {
     Uint32 format;
     GC gc = nullptr;
     xcb_connection_t* xcb = nullptr;  // under Xlib's connection; null: send through Xlib
+    // Ours alone (null: send on Xlib's). Nothing but our updates goes on it
+    // and nothing is awaited from it: XCB only opens it, and its socket is
+    // written directly, which spares a poll and XCB's locking every frame.
+    xcb_connection_t* own = nullptr;
+    int ownFd = -1;
+    uint32_t gcontext = 0;  // the GC's id, for the requests
     XShmSegmentInfo shm{};
     XImage* image = nullptr;
     SDL_Surface* surface = nullptr;
@@ -150,7 +190,16 @@ struct Framebuffer::State {
         return false;
     }
 
+    // Only errors come on our own connection (an update racing a segment's
+    // replacement, which the next whole update mends): read off as segments
+    // change, so that they never pile up.
+    void Discard() {
+        char errors[1024];
+        while (ownFd >= 0 && recv(ownFd, errors, sizeof errors, MSG_DONTWAIT) > 0) {}
+    }
+
     void Drop(bool attached = true) {
+        Discard();
         if (surface) SDL_FreeSurface(surface);
         surface = nullptr;
         if (!image) return;
@@ -181,10 +230,27 @@ Framebuffer* Framebuffer::For(SDL_Window* window) {
     auto* state = new State{*x, window, display, xwindow, attributes.visual, attributes.depth, format};
     state->gc = x->CreateGC(display, xwindow, 0, nullptr);
     if (x->GetXCBConnection) state->xcb = x->GetXCBConnection(display);
+    // XCB reads the connection as it writes whenever something waits there,
+    // keeping events off the socket where the paced sleep watches for them
+    // (x11_pending.h): the check after it would have to read every time. On
+    // a connection of our own there is nothing to read; the segment and the
+    // GC are the server's, for any client to name. A host's window stays on
+    // Xlib's: drawing that fails as it goes must reach Xlib's error handler.
+    if (state->xcb && x->Connect && !(SDL_GetWindowFlags(window) & SDL_WINDOW_FOREIGN)) {
+        state->own = x->Connect(DisplayString(display), nullptr);
+        if (x->HasError(state->own)) {
+            x->Disconnect(state->own);
+            state->own = nullptr;
+        } else {
+            state->ownFd = x->FileDescriptor(state->own);
+        }
+    }
+    if (state->gc && x->GContextFromGC) state->gcontext = uint32_t(x->GContextFromGC(state->gc));
     int width = 0, height = 0;
     SDL_GetWindowSize(window, &width, &height);
     if (!state->gc || width <= 0 || height <= 0 || !state->Make(width, height)) {
         if (state->gc) x->FreeGC(display, state->gc);
+        if (state->own) x->Disconnect(state->own);
         delete state;
         return nullptr;
     }
@@ -194,6 +260,7 @@ Framebuffer* Framebuffer::For(SDL_Window* window) {
 Framebuffer::~Framebuffer() {
     state_->Drop();
     state_->x.FreeGC(state_->display, state_->gc);
+    if (state_->own) state_->x.Disconnect(state_->own);
     delete state_;
 }
 
@@ -216,6 +283,8 @@ int Framebuffer::Send(const SDL_Rect* rects, int count) {
         rects = &whole;
         count = 1;
     }
+    PutImageRequest batch[16];
+    int batched = 0;
     for (int i = 0; i < count; ++i) {
         SDL_Rect r = rects[i];
         if (r.x < 0) r.w += r.x, r.x = 0;
@@ -231,7 +300,7 @@ int Framebuffer::Send(const SDL_Rect* rects, int count) {
         PutImageRequest request{};
         request.minor = ShmPutImageMinor;
         request.drawable = uint32_t(s.xwindow);
-        request.gc = uint32_t(s.x.GContextFromGC(s.gc));
+        request.gc = s.gcontext;
         request.totalWidth = uint16_t(w);
         request.totalHeight = uint16_t(h);
         request.srcX = uint16_t(r.x);
@@ -243,16 +312,29 @@ int Framebuffer::Send(const SDL_Rect* rects, int count) {
         request.depth = uint8_t(s.depth);
         request.format = ZPixmap;
         request.shmseg = uint32_t(s.shm.shmseg);
+        if (s.own) {
+            request.major = uint8_t(ShmOpcode);
+            request.length = sizeof request / 4;
+            batch[batched++] = request;
+            if (batched == 16) {
+                if (!WriteAll(s.ownFd, batch, sizeof batch)) return -1;
+                batched = 0;
+            }
+            continue;
+        }
         // XCB sets the major opcode and the length, and may use the two
         // entries before the request's.
         struct iovec parts[3] = {{}, {}, {&request, sizeof request}};
         const xcb_protocol_request_t info{1, nullptr, uint8_t(ShmOpcode), 1};
         s.x.SendRequest(s.xcb, 0, parts + 2, &info);
     }
-    if (s.xcb)
+    if (s.own) {
+        if (batched && !WriteAll(s.ownFd, batch, sizeof batch[0] * size_t(batched))) return -1;
+    } else if (s.xcb) {
         s.x.XcbFlush(s.xcb);
-    else
+    } else {
         s.x.Flush(s.display);
+    }
     return 0;
 }
 

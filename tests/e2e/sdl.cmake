@@ -43,3 +43,18 @@ if(TARGET velkaro AND TARGET xmotion)
             ${CMAKE_CURRENT_BINARY_DIR}/sdl_rates_e2e)
   set_tests_properties(sdl_rates_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS "sdl;e2e")
 endif()
+
+# The paced sleep's watch on the X connection and the look after it, with
+# events from other clients at hand rates.
+if(TARGET velkaro AND XTST_FOUND)
+  find_package(Threads REQUIRED)
+  add_executable(x11_watch_probe ${CMAKE_CURRENT_LIST_DIR}/x11_watch_probe.cpp
+    ${CMAKE_SOURCE_DIR}/platform/sdl/x11_pending.cpp ${CMAKE_SOURCE_DIR}/platform/sdl/x11_framebuffer.cpp
+    ${CMAKE_SOURCE_DIR}/platform/sdl/pump_rule.cpp)
+  target_include_directories(x11_watch_probe PRIVATE ${CMAKE_SOURCE_DIR}/platform/sdl)
+  target_link_libraries(x11_watch_probe PRIVATE SDL2::SDL2 PkgConfig::XTST ${CMAKE_DL_LIBS} Threads::Threads)
+  add_test(NAME sdl_watch_e2e
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sdl_watch_e2e.sh $<TARGET_FILE:x11_watch_probe>
+            ${CMAKE_CURRENT_BINARY_DIR}/sdl_watch_e2e)
+  set_tests_properties(sdl_watch_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60 LABELS "sdl;e2e")
+endif()

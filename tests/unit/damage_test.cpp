@@ -180,6 +180,44 @@ TEST(Damage, NarrowingKeepsBoxesAroundRealDifferencesAndWhereBothWereWritten) {
     }
 }
 
+// Rows are compared several pixels at a time: differences on either side of
+// every boundary, in writes that start and end anywhere in a row, as wide
+// as the frame's copies (7 to 64) and wider, against a pixel-by-pixel box.
+TEST(Damage, NarrowingFindsTheExactBoxWhereverInTheRowTheDifferencesFall) {
+    constexpr int Width = 160, Height = 40;
+    std::mt19937 random(33);
+    const int lefts[] = {0, 1, 5, 7, 8, 9, 15, 16, 17, 63};
+    const int widths[] = {1, 7, 8, 9, 15, 16, 17, 32, 33, 64, 65, 97};
+    for (int left : lefts)
+        for (int width : widths)
+            for (int changes : {0, 1, 2, 5}) {
+                const DamageRect write{left, 3, left + width, 3 + 1 + int(random() % 30)};
+                std::vector<uint8_t> next(size_t(Width) * Height), shown(next.size());
+                for (size_t i = 0; i < next.size(); ++i) next[i] = shown[i] = uint8_t(random());
+                // Changes inside the write, and some outside it, which must be ignored.
+                for (int k = 0; k < changes; ++k) {
+                    int x = write.left + int(random() % unsigned(width));
+                    int y = write.top + int(random() % unsigned(write.bottom - write.top));
+                    next[size_t(y) * Width + x] ^= uint8_t(1 + random() % 255);
+                    next[size_t(Height - 1) * Width + (x + 70) % Width] ^= 0x40;
+                }
+                DamageRect box{Width, Height, 0, 0};
+                for (int y = write.top; y < write.bottom; ++y)
+                    for (int x = write.left; x < write.right; ++x)
+                        if (next[size_t(y) * Width + x] != shown[size_t(y) * Width + x])
+                            box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                                   std::max(box.bottom, y + 1)};
+                std::vector<std::vector<int>> expected;
+                if (box.left < box.right) expected.push_back({box.left, box.top, box.right, box.bottom});
+                DamageRegion written, none;
+                DamageAdd(written, write, Width, Height);
+                DamageRegion out = DamageNarrow({next.data(), Width, Width, Height}, written,
+                                                {shown.data(), Width, Width, Height}, none);
+                EXPECT_EQ(Rects(out), expected)
+                    << "write at " << left << ", " << width << " wide, " << changes << " changes";
+            }
+}
+
 // What the back end is told must be exact over everything the program does:
 // bring-up, styles (painting both buffers through locks), mode switches
 // (new surfaces and palettes), refused copies and failed flips.

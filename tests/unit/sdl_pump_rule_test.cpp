@@ -60,3 +60,63 @@ TEST(SdlPumpRule, PumpsWhateverWaitsAndNowAndThenWhenNothingDoes) {
         }
     }
 }
+
+// When the check may answer from the paced sleep instead of reading: only
+// after a read that found the connection empty, a sleep that saw nothing
+// arrive, and no request or pump since (either may read events off the
+// socket, out of the sleep's sight).
+TEST(SdlPumpRule, TrustsASleepOnlyWhileNobodyElseTouchedTheConnection) {
+    enum Op { Read, ReadFound, SleptQuiet, SleptWoken, Pumped, Trust };
+    struct Step {
+        Op op;
+        unsigned long request;
+        bool trusted;  // for Trust
+    };
+    const struct {
+        const char* what;
+        Step steps[8];
+        int count;
+    } cases[] = {
+        {"nothing read yet: a quiet sleep is not enough", {{SleptQuiet, 0, false}, {Trust, 7, false}}, 2},
+        {"read empty, quiet sleep, same request: trusted, frame after frame",
+         {{Read, 7, false}, {SleptQuiet, 0, false}, {Trust, 7, true}, {SleptQuiet, 0, false}, {Trust, 7, true}},
+         5},
+        {"the sleep saw something arrive", {{Read, 7, false}, {SleptWoken, 0, false}, {Trust, 7, false}}, 3},
+        {"the last read found something", {{ReadFound, 7, false}, {SleptQuiet, 0, false}, {Trust, 7, false}}, 3},
+        {"a request since the read (its reply may have brought events)",
+         {{Read, 7, false}, {SleptQuiet, 0, false}, {Trust, 8, false}},
+         3},
+        {"SDL's pump since the read",
+         {{Read, 7, false}, {Pumped, 0, false}, {SleptQuiet, 0, false}, {Trust, 7, false}},
+         4},
+        {"one sleep answers one check: the second reads",
+         {{Read, 7, false}, {SleptQuiet, 0, false}, {Trust, 7, true}, {Trust, 7, false}},
+         4},
+        {"a read that finds something ends the trust until one finds nothing",
+         {{Read, 7, false},
+          {ReadFound, 7, false},
+          {SleptQuiet, 0, false},
+          {Trust, 7, false},
+          {Read, 7, false},
+          {SleptQuiet, 0, false},
+          {Trust, 7, true}},
+         7},
+        {"a read that finds the connection empty again after a pump restores the trust",
+         {{Read, 7, false}, {Pumped, 0, false}, {Read, 9, false}, {SleptQuiet, 0, false}, {Trust, 9, true}},
+         5},
+    };
+    for (const auto& c : cases) {
+        pumprule::Watch watch;
+        for (int i = 0; i < c.count; ++i) {
+            const Step& s = c.steps[i];
+            switch (s.op) {
+            case Read: pumprule::Read(watch, false, s.request); break;
+            case ReadFound: pumprule::Read(watch, true, s.request); break;
+            case SleptQuiet: pumprule::Slept(watch, true); break;
+            case SleptWoken: pumprule::Slept(watch, false); break;
+            case Pumped: pumprule::Pumped(watch); break;
+            case Trust: EXPECT_EQ(pumprule::Trust(watch, s.request), s.trusted) << c.what << ", step " << i; break;
+            }
+        }
+    }
+}
