@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -181,9 +182,13 @@ int main(int argc, char** argv) {
             continue;
         }
         if (std::sscanf(line, "stream %u %u %lf %lf", &count, &interval, &dx, &dy) == 4) {
+            // A late wake-up never sends moves together: that would be a faster hand.
             auto due = std::chrono::steady_clock::now();
             for (unsigned i = 0; i < count; ++i) {
-                if (i > 0) std::this_thread::sleep_until(due += std::chrono::microseconds(interval));
+                if (i > 0) {
+                    due = std::max(due, std::chrono::steady_clock::now()) + std::chrono::microseconds(interval);
+                    std::this_thread::sleep_until(due);
+                }
                 devices.Move(dx, dy);
                 if (wl_display_flush(display) < 0) return 1;
             }
