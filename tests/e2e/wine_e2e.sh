@@ -34,7 +34,7 @@ LINUX_EXE=${3:-}
 
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/checks.sh"
-source "$HERE/wine_lib.sh"
+source "$HERE/driver_wine.sh"
 need_tools "wine64, xvfb, x11-utils, xdotool, imagemagick, python3" wine wineserver winepath winedbg Xvfb xdpyinfo \
     xdotool import convert python3
 if [ ! -f "$EXE" ]; then

@@ -20,7 +20,7 @@ LINUX_EXE=${3:-}
 
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/checks.sh"
-source "$HERE/wine_lib.sh"
+source "$HERE/driver_wine.sh"
 scr_arguments "<velkaro.scr> <work folder> [<Linux velkaro>]" "$@"
 need_tools "wine64, xvfb, x11-utils, xdotool, imagemagick, python3" wine wineserver winepath winedbg Xvfb xdotool \
     xdpyinfo import convert python3

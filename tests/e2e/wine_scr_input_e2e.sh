@@ -12,7 +12,7 @@ set -u
 
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/checks.sh"
-source "$HERE/wine_lib.sh"
+source "$HERE/driver_wine.sh"
 scr_arguments "<velkaro.scr> <work folder>" "$@"
 need_tools "wine64, xvfb, x11-utils, xdotool" wine wineserver winepath winedbg Xvfb xdotool xdpyinfo
 for file in "$SCR" "$PROBE"; do

@@ -14,7 +14,7 @@ set -u
 
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/checks.sh"
-source "$HERE/wine_lib.sh"
+source "$HERE/driver_wine.sh"
 scr_arguments "<velkaro.scr> <work folder>" "$@"
 need_tools "wine64, xserver-xorg-core, x11-xserver-utils, x11-utils, xdotool, imagemagick, python3" wine wineserver \
     winepath Xorg xrandr xdotool xdpyinfo import convert python3

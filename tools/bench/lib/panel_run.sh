@@ -23,8 +23,8 @@
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/e2e/checks.sh
 . "$here/../../../tests/e2e/checks.sh"
-# shellcheck source=../../../tests/e2e/wine_lib.sh
-. "$here/../../../tests/e2e/wine_lib.sh"
+# shellcheck source=../../../tests/e2e/driver_wine.sh
+. "$here/../../../tests/e2e/driver_wine.sh"
 
 panel= picture=800x600 crop= keys=b windows=() cpu_name= renderer= desktop= shots=6
 while [ $# -gt 0 ]; do
