@@ -18,12 +18,20 @@ WM_PID=
 OTHER_PID=
 BUSY_PID=
 
-# <program> <work folder> [more...], and --scr <velkaro.scr> anywhere: EXE
-# (also SCR when it is the screen saver), the preview probe beside the
-# screen saver, WORK (kept as it is: the prefix in it is made once) and
-# MORE, the rest. Exits with 2 and the usage when they are missing.
-wine_arguments() { # <usage> "$@"
-    local usage=$1 positional=()
+# A script's arguments, <program> <work folder> [files...] with --scr
+# <velkaro.scr> anywhere, and the tools it needs besides Wine's and xdotool
+# (missing: the script is skipped). Sets EXE (also SCR when it is the
+# screen saver), PROBE (the preview probe beside the screen saver), WORK
+# (kept as it is: the prefix in it is made once) and MORE, the files after
+# it, which must be there like the programs. Exits with 2 and the usage when
+# an argument is missing.
+wine_arguments() { # <usage> <Debian packages> <tool>... -- "$@"
+    local usage=$1 packages=$2 tools=() positional=()
+    shift 2
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        tools+=("$1")
+        shift
+    done
     shift
     SCR=
     while [ $# -gt 0 ]; do
@@ -36,11 +44,15 @@ wine_arguments() { # <usage> "$@"
         echo "usage: $0 $usage" >&2
         exit 2
     fi
+    need_tools "wine64, x11-utils, xdotool, $packages" wine wineserver winepath winedbg xdpyinfo xdotool "${tools[@]}"
     EXE=$(readlink -f "${positional[0]}")
     [[ "$EXE" == *.scr ]] && SCR=$EXE
     PROBE=$(dirname "${SCR:-$EXE}")/velkaro-preview-probe.exe
     WORK=$(mkdir -p "${positional[1]}" && cd "${positional[1]}" && pwd)
-    MORE=("${positional[@]:2}")
+    MORE=()
+    local file
+    for file in "${positional[@]:2}"; do MORE+=("$(readlink -f "$file")"); done
+    need_files "$EXE" ${SCR:+"$SCR"} ${MORE[@]+"${MORE[@]}"}
 }
 
 # Every file given must be there; else the script fails at once.

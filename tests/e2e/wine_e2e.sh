@@ -12,40 +12,12 @@
 # saver, it checks its settings and other arguments in the same server and
 # prefix (wine_scr_e2e.sh runs its /s and /p).
 # Prints PASS/FAIL lines; exits 1 on any failure, 77 when a tool is missing.
-set -u
-
-SCR=
-positional=()
-while [ $# -gt 0 ]; do
-    case $1 in
-    --scr) SCR=$(readlink -f "${2:?--scr needs a file}"); shift 2 ;;
-    *) positional+=("$1"); shift ;;
-    esac
-done
-set -- "${positional[@]}"
-if [ $# -lt 2 ]; then
-    echo "usage: $0 [--scr <velkaro.scr>] <velkaro.exe> <work folder> [<Linux velkaro>]" >&2
-    exit 2
-fi
-EXE=$(readlink -f "$1")
-WORK=$(mkdir -p "$2" && cd "$2" && pwd)
-LINUX_EXE=${3:-}
-[ -n "$LINUX_EXE" ] && LINUX_EXE=$(readlink -f "$LINUX_EXE")
-
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/checks.sh"
 source "$HERE/driver_wine.sh"
-need_tools "wine64, xvfb, x11-utils, xdotool, imagemagick, python3" wine wineserver winepath winedbg Xvfb xdpyinfo \
-    xdotool import convert python3
-if [ ! -f "$EXE" ]; then
-    fail "no executable at $1"
-    finish
-fi
-if [ -n "$SCR" ] && [ ! -f "$SCR" ]; then
-    fail "no screen saver at $SCR"
-    finish
-fi
-
+wine_arguments "[--scr <velkaro.scr>] <velkaro.exe> <work folder> [<Linux velkaro>]" "xvfb, imagemagick, python3" \
+    Xvfb import convert python3 -- "$@"
+LINUX_EXE=${MORE[0]:-}
 
 wine_session_start 1024x768x24
 

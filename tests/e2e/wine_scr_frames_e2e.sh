@@ -8,16 +8,12 @@
 # to the pixel (a screenshot of a running program can hold part of a frame),
 # and it takes under a tenth of what a busy loop gets in the same seconds.
 # Prints PASS/FAIL lines; exits 1 on any failure, 77 when a tool is missing.
-set -u
-
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/checks.sh"
 source "$HERE/driver_wine.sh"
-wine_arguments "<velkaro.scr> <work folder> <velkaro-capture>" "$@"
-CAPTURE=$(readlink -f "${MORE[0]:-}")
-need_tools "wine64, xvfb, x11-utils, xdotool, imagemagick, openbox, wmctrl, python3" wine wineserver winepath \
-    Xvfb xdpyinfo xdotool import openbox wmctrl xmessage python3
-need_files "$SCR" "$CAPTURE"
+wine_arguments "<velkaro.scr> <work folder> <velkaro-capture>" "xvfb, imagemagick, openbox, wmctrl, python3" \
+    Xvfb import openbox wmctrl xmessage python3 -- "$@"
+CAPTURE=${MORE[0]:-}
 
 W=800 H=600
 wine_session_start 1200x700x24
