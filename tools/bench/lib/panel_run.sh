@@ -73,19 +73,6 @@ esac
 # moved pointer ends the program).
 xdotool mousemove 10 10 2>/dev/null
 
-# The Wine process's PID: the one of that name whose environment names our
-# prefix.
-wine_pid() { # <name>
-    local p
-    for p in /proc/[0-9]*; do
-        [ "$(cat "$p/comm" 2>/dev/null)" = "$1" ] || continue
-        tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
-        echo "${p#/proc/}"
-        return 0
-    done
-    return 1
-}
-
 cpu_ticks() { # <pid>: user + system time; the name in stat may hold spaces
     sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | awk '{ print $12 + $13 }'
 }
