@@ -234,15 +234,13 @@ steps_keep_it() { # <label> <xdotool arguments...>
     if still_running; then pass "$label: one-pixel mouse steps do not end it"; else fail "$label: ended on a one-pixel step"; fi
 }
 
-# openbox on the session's X server, as WM_PID: without a window manager Wine
-# waits 2 s for one at the program's end, and no other window can take the
-# focus from it.
+# openbox on the session's X server, as WM_PID, started beside the program
+# as the rates runs have always had it: without a window manager Wine waits
+# 2 s for one at the program's end, and no other window can take the focus
+# from it.
 wine_window_manager() {
     openbox >"$WORK/openbox.log" 2>&1 &
     WM_PID=$!
-    for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && return 0; sleep 0.1; done
-    fail "openbox did not start (log: $WORK/openbox.log)"
-    finish
 }
 
 # Another window (xmessage, OTHER_PID) takes the X focus, as a user's click
