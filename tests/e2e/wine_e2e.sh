@@ -50,8 +50,8 @@ session_checks() { # <label> <screenshot prefix> <program> [arguments...]
     local label=$1 shots=$2 log="$WORK/${2}run1.log"
     shift 2
     echo "not the program's" >"$RUN_DIR/debug.log"
-    start_program "$log" "$@"
-    if desktop=$(wait_window ' - Wine desktop$' 60) && wait_window '^Velkaro$' 30 >/dev/null; then
+    if program_shown "$label" "$log" '^Velkaro$' ' - Wine desktop$' -- "$@"; then
+        desktop=$WINDOW
         pass "$label: program window up in a virtual desktop"
         expect_screen "$desktop" "$WORK/${shots}start.png" 0 800 600 20 "$label: black start at 800x600 with the cards"
         if [ -e "$RUN_DIR/debug.log" ]; then fail "$label: debug.log in the working folder was not deleted"; else pass "$label: debug.log deleted at start"; fi
@@ -61,8 +61,6 @@ session_checks() { # <label> <screenshot prefix> <program> [arguments...]
         expect_screen "$desktop" "$WORK/${shots}wine-style1-640x480.png" 1 640 480 10 "$label: key 5: 640x480 keeps the style, panel 640 480"
         xdotool key Escape
         expect_exit_zero "$label: Esc"
-    else
-        fail "$label: no program window within a minute (log: $log)"
     fi
     stop_program
 }
@@ -72,15 +70,12 @@ set_virtual_desktop on
 session_checks velkaro.exe "" "$EXE"
 
 # Run 2: a mouse jump ends it.
-start_program "$WORK/run2.log"
-if desktop=$(wait_window ' - Wine desktop$' 60) && wait_window '^Velkaro$' 30 >/dev/null; then
-    expect_screen "$desktop" "$WORK/start2.png" 0 800 600 20 "second start"
+if program_shown "mouse run" "$WORK/run2.log" '^Velkaro$' ' - Wine desktop$' --; then
+    expect_screen "$WINDOW" "$WORK/start2.png" 0 800 600 20 "second start"
     xdotool mousemove 100 100
     sleep 0.5
     xdotool mousemove 300 300
     expect_exit_zero "mouse jump"
-else
-    fail "no program window for the mouse run (log: $WORK/run2.log)"
 fi
 stop_program
 

@@ -88,15 +88,12 @@ stop_program
 
 # Run 2: Esc; a debug.log in the working folder is the user's and stays.
 echo "not the program's" >"$RUN_DIR/debug.log"
-start_program "$WORK/s-run2.log" "$SCR" /s
-if wait_window '^Velkaro$' 60 >/dev/null; then
+if program_shown "/s, Esc" "$WORK/s-run2.log" '^Velkaro$' -- "$SCR" /s; then
     sleep 1
     xdotool key Escape
     expect_exit_zero "/s: Esc" 10
     [ "$(cat "$RUN_DIR/debug.log" 2>/dev/null)" = "not the program's" ] &&
         pass "/s: debug.log in the working folder left alone" || fail "/s: debug.log in the working folder was deleted"
-else
-    fail "/s: no window for the Esc run (log: $WORK/s-run2.log)"
 fi
 stop_program
 
@@ -106,8 +103,8 @@ stop_program
 # picture's pixels there too.
 set_virtual_desktop on 800x600
 xdotool mousemove 100 100  # inside 320x200 of the desktop wherever it opens
-start_program "$WORK/s-desktop.log" "$SCR" /s
-if desktop=$(wait_window ' - Wine desktop$' 60) && wait_window '^Velkaro$' 30 >/dev/null; then
+if program_shown "/s in a desktop" "$WORK/s-desktop.log" '^Velkaro$' ' - Wine desktop$' -- "$SCR" /s; then
+    desktop=$WINDOW
     pass "/s: window up in a virtual desktop"
     expect_screen "$desktop" "$WORK/d-start.png" 0 800 600 20 "/s in a desktop: black start at 800x600 with the cards"
     xdotool key b
@@ -120,8 +117,6 @@ if desktop=$(wait_window ' - Wine desktop$' 60) && wait_window '^Velkaro$' 30 >/
     steps_keep_it "/s in a desktop" "${STEPS[@]}"
     xdotool mousemove_relative 200 150
     expect_exit_zero "/s in a desktop: a mouse jump" 10
-else
-    fail "/s: no window in a virtual desktop within a minute (log: $WORK/s-desktop.log)"
 fi
 stop_program
 
