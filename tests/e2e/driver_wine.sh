@@ -25,14 +25,10 @@ BUSY_PID=
 # (kept as it is: the prefix in it is made once) and MORE, the files after
 # it, which must be there like the programs. Exits with 2 and the usage when
 # an argument is missing.
-wine_arguments() { # <usage> <Debian packages> <tool>... -- "$@"
-    local usage=$1 packages=$2 tools=() positional=()
-    shift 2
-    while [ $# -gt 0 ] && [ "$1" != -- ]; do
-        tools+=("$1")
-        shift
-    done
-    shift
+wine_arguments() { # <usage> <Debian packages> <tools, space-separated> "$@"
+    local usage=$1 packages=$2 tools positional=()
+    read -ra tools <<<"$3"
+    shift 3
     SCR=
     while [ $# -gt 0 ]; do
         case $1 in

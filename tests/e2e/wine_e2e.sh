@@ -15,8 +15,7 @@
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/checks.sh"
 source "$HERE/driver_wine.sh"
-wine_arguments "[--scr <velkaro.scr>] <velkaro.exe> <work folder> [<Linux velkaro>]" "xvfb, imagemagick, python3" \
-    Xvfb import convert python3 -- "$@"
+wine_arguments "[--scr <velkaro.scr>] <velkaro.exe> <work folder> [<Linux velkaro>]" "xvfb, imagemagick, python3" "Xvfb import convert python3" "$@"
 LINUX_EXE=${MORE[0]:-}
 
 wine_session_start 1024x768x24

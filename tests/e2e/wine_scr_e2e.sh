@@ -16,8 +16,7 @@
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/checks.sh"
 source "$HERE/driver_wine.sh"
-wine_arguments "<velkaro.scr> <work folder> [<Linux velkaro>]" "xvfb, imagemagick, python3" Xvfb import convert \
-    python3 -- "$@"
+wine_arguments "<velkaro.scr> <work folder> [<Linux velkaro>]" "xvfb, imagemagick, python3" "Xvfb import convert python3" "$@"
 LINUX_EXE=${MORE[0]:-}
 need_files "$PROBE"
 

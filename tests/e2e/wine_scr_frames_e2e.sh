@@ -11,8 +11,7 @@
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/checks.sh"
 source "$HERE/driver_wine.sh"
-wine_arguments "<velkaro.scr> <work folder> <velkaro-capture>" "xvfb, imagemagick, openbox, wmctrl, python3" \
-    Xvfb import openbox wmctrl xmessage python3 -- "$@"
+wine_arguments "<velkaro.scr> <work folder> <velkaro-capture>" "xvfb, imagemagick, openbox, wmctrl, python3" "Xvfb import openbox wmctrl xmessage python3" "$@"
 CAPTURE=${MORE[0]:-}
 
 W=800 H=600

@@ -11,7 +11,7 @@
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/checks.sh"
 source "$HERE/driver_wine.sh"
-wine_arguments "<velkaro.scr> <work folder>" xvfb Xvfb -- "$@"
+wine_arguments "<velkaro.scr> <work folder>" xvfb "Xvfb" "$@"
 need_files "$PROBE"
 
 SW=1200 SH=700

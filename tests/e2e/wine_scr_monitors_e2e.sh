@@ -13,8 +13,7 @@
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/checks.sh"
 source "$HERE/driver_wine.sh"
-wine_arguments "<velkaro.scr> <work folder>" "xserver-xorg-core, x11-xserver-utils, imagemagick, python3" Xorg xrandr \
-    import convert python3 -- "$@"
+wine_arguments "<velkaro.scr> <work folder>" "xserver-xorg-core, x11-xserver-utils, imagemagick, python3" "Xorg xrandr import convert python3" "$@"
 [ -f /usr/lib/xorg/modules/drivers/dummy_drv.so ] ||
     skip_script "Xorg's dummy driver not found (Debian: xserver-xorg-video-dummy)"
 [ "$(id -u)" = 0 ] || skip_script "Xorg with the dummy driver needs root"

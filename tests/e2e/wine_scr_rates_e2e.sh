@@ -11,7 +11,7 @@
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/checks.sh"
 source "$HERE/driver_wine.sh"
-wine_arguments "<velkaro.scr> <work folder> <xmotion binary>" "xvfb, openbox, wmctrl" Xvfb openbox wmctrl -- "$@"
+wine_arguments "<velkaro.scr> <work folder> <xmotion binary>" "xvfb, openbox, wmctrl" "Xvfb openbox wmctrl" "$@"
 XMOTION=${MORE[0]:-}
 
 # Each run from the same place, with room for 400 steps to the right.
