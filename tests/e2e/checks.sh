@@ -224,7 +224,7 @@ expect_end() { # <status> <seconds> <what>
 # and moves the pointer <count> times by (dx, dy) pixels, that far apart
 # (xmotion under X, wl_input's stream under Wayland). The program is watched
 # through hand_alive and hand_wait <seconds> (which sets APP_RC, 124 while it
-# runs): APP_PID's by default; wine_lib.sh watches the program under Wine.
+# runs): APP_PID's by default; driver_wine.sh watches the program under Wine.
 # hand_rates runs the three hands; the script defines hand_start <name for
 # files> (park the pointer, start the program; false when it did not) and
 # hand_stop (end what is left of it).

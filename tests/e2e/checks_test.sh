@@ -52,6 +52,7 @@ wine_scr_e2e.sh velkaro.scr @
 wine_scr_input_e2e.sh velkaro.scr @
 wine_scr_monitors_e2e.sh velkaro.scr @
 wine_scr_rates_e2e.sh velkaro.scr @ xmotion
+wine_scr_frames_e2e.sh velkaro.scr @ velkaro-capture
 sway_e2e.sh velkaro wl_input velkaro velkaro-capture @
 arm64_e2e.sh build-arm64 build @
 kwin_e2e.sh velkaro wl_input velkaro-capture @

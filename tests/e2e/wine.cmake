@@ -60,6 +60,15 @@ else()
       set_tests_properties(wine_scr_rates_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 RUN_SERIAL TRUE
         LABELS "wine;e2e")
     endif()
+    # Its panel's rate, its frame against the capture tool's, and its share
+    # of a core while another window has the focus.
+    if(VELKARO_TOOLS)
+      add_test(NAME wine_scr_frames_e2e
+        COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/wine_scr_frames_e2e.sh ${VELKARO_WINDOWS_SCR}
+                ${CMAKE_CURRENT_BINARY_DIR}/wine-scr-frames-e2e $<TARGET_FILE:velkaro-capture>)
+      set_tests_properties(wine_scr_frames_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 RUN_SERIAL TRUE
+        LABELS "wine;e2e")
+    endif()
     # Two monitors need Xorg's dummy driver (and root) instead of Xvfb.
     add_test(NAME wine_scr_monitors_e2e
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/wine_scr_monitors_e2e.sh ${VELKARO_WINDOWS_SCR}

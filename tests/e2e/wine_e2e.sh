@@ -12,40 +12,11 @@
 # saver, it checks its settings and other arguments in the same server and
 # prefix (wine_scr_e2e.sh runs its /s and /p).
 # Prints PASS/FAIL lines; exits 1 on any failure, 77 when a tool is missing.
-set -u
-
-SCR=
-positional=()
-while [ $# -gt 0 ]; do
-    case $1 in
-    --scr) SCR=$(readlink -f "${2:?--scr needs a file}"); shift 2 ;;
-    *) positional+=("$1"); shift ;;
-    esac
-done
-set -- "${positional[@]}"
-if [ $# -lt 2 ]; then
-    echo "usage: $0 [--scr <velkaro.scr>] <velkaro.exe> <work folder> [<Linux velkaro>]" >&2
-    exit 2
-fi
-EXE=$(readlink -f "$1")
-WORK=$(mkdir -p "$2" && cd "$2" && pwd)
-LINUX_EXE=${3:-}
-[ -n "$LINUX_EXE" ] && LINUX_EXE=$(readlink -f "$LINUX_EXE")
-
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/checks.sh"
-source "$HERE/wine_lib.sh"
-need_tools "wine64, xvfb, x11-utils, xdotool, imagemagick, python3" wine wineserver winepath winedbg Xvfb xdpyinfo \
-    xdotool import convert python3
-if [ ! -f "$EXE" ]; then
-    fail "no executable at $1"
-    finish
-fi
-if [ -n "$SCR" ] && [ ! -f "$SCR" ]; then
-    fail "no screen saver at $SCR"
-    finish
-fi
-
+source "$HERE/driver_wine.sh"
+wine_arguments "[--scr <velkaro.scr>] <velkaro.exe> <work folder> [<Linux velkaro>]" "xvfb, imagemagick, python3" "Xvfb import convert python3" "$@"
+LINUX_EXE=${MORE[0]:-}
 
 wine_session_start 1024x768x24
 
@@ -78,8 +49,8 @@ session_checks() { # <label> <screenshot prefix> <program> [arguments...]
     local label=$1 shots=$2 log="$WORK/${2}run1.log"
     shift 2
     echo "not the program's" >"$RUN_DIR/debug.log"
-    start_program "$log" "$@"
-    if desktop=$(wait_window ' - Wine desktop$' 60) && wait_window '^Velkaro$' 30 >/dev/null; then
+    if program_shown "$label" "$log" '^Velkaro$' ' - Wine desktop$' -- "$@"; then
+        desktop=$WINDOW
         pass "$label: program window up in a virtual desktop"
         expect_screen "$desktop" "$WORK/${shots}start.png" 0 800 600 20 "$label: black start at 800x600 with the cards"
         if [ -e "$RUN_DIR/debug.log" ]; then fail "$label: debug.log in the working folder was not deleted"; else pass "$label: debug.log deleted at start"; fi
@@ -89,8 +60,6 @@ session_checks() { # <label> <screenshot prefix> <program> [arguments...]
         expect_screen "$desktop" "$WORK/${shots}wine-style1-640x480.png" 1 640 480 10 "$label: key 5: 640x480 keeps the style, panel 640 480"
         xdotool key Escape
         expect_exit_zero "$label: Esc"
-    else
-        fail "$label: no program window within a minute (log: $log)"
     fi
     stop_program
 }
@@ -100,15 +69,12 @@ set_virtual_desktop on
 session_checks velkaro.exe "" "$EXE"
 
 # Run 2: a mouse jump ends it.
-start_program "$WORK/run2.log"
-if desktop=$(wait_window ' - Wine desktop$' 60) && wait_window '^Velkaro$' 30 >/dev/null; then
-    expect_screen "$desktop" "$WORK/start2.png" 0 800 600 20 "second start"
+if program_shown "mouse run" "$WORK/run2.log" '^Velkaro$' ' - Wine desktop$' --; then
+    expect_screen "$WINDOW" "$WORK/start2.png" 0 800 600 20 "second start"
     xdotool mousemove 100 100
     sleep 0.5
     xdotool mousemove 300 300
     expect_exit_zero "mouse jump"
-else
-    fail "no program window for the mouse run (log: $WORK/run2.log)"
 fi
 stop_program
 

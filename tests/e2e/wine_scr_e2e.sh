@@ -13,23 +13,12 @@
 # Notepad it keeps the desktop's mode and ends when Notepad's process is
 # killed or Notepad is closed.
 # Prints PASS/FAIL lines; exits 1 on any failure, 77 when a tool is missing.
-set -u
-
-LINUX_EXE=${3:-}
-[ -n "$LINUX_EXE" ] && LINUX_EXE=$(readlink -f "$LINUX_EXE")
-
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/checks.sh"
-source "$HERE/wine_lib.sh"
-scr_arguments "<velkaro.scr> <work folder> [<Linux velkaro>]" "$@"
-need_tools "wine64, xvfb, x11-utils, xdotool, imagemagick, python3" wine wineserver winepath winedbg Xvfb xdotool \
-    xdpyinfo import convert python3
-for file in "$SCR" "$PROBE"; do
-    if [ ! -f "$file" ]; then
-        fail "no $file (tools/build-windows.sh builds it)"
-        finish
-    fi
-done
+source "$HERE/driver_wine.sh"
+wine_arguments "<velkaro.scr> <work folder> [<Linux velkaro>]" "xvfb, imagemagick, python3" "Xvfb import convert python3" "$@"
+LINUX_EXE=${MORE[0]:-}
+need_files "$PROBE"
 
 HOST_PID=
 session_pids HOST_PID
@@ -72,13 +61,7 @@ screen_stays() { # <label>
 }
 
 # One-pixel steps, right then down, are no move that ends it.
-mouse_steps_keep_it() { # <label>
-    xdotool mousemove_relative 1 0
-    sleep 0.5
-    xdotool mousemove_relative 0 1
-    sleep 1
-    if still_running; then pass "$1: one-pixel mouse steps do not end it"; else fail "$1: ended on a one-pixel step"; fi
-}
+STEPS=(mousemove_relative 1 0 sleep 0.5 mousemove_relative 0 1)
 
 set_virtual_desktop off
 
@@ -94,7 +77,7 @@ if window=$(wait_window '^Velkaro$' 60) && [ "$(window_size "$window")" = ${SW}x
     xdotool key 1
     expect_shot root "$WORK/s-style1-320x200.png" 10 "/s: key 1: 320x200 stretched to 4:3, panel 320 200" style1_320
     screen_stays /s
-    mouse_steps_keep_it /s
+    steps_keep_it /s "${STEPS[@]}"
     xdotool mousemove 700 500
     expect_exit_zero "/s: a mouse jump" 10
 else
@@ -104,15 +87,12 @@ stop_program
 
 # Run 2: Esc; a debug.log in the working folder is the user's and stays.
 echo "not the program's" >"$RUN_DIR/debug.log"
-start_program "$WORK/s-run2.log" "$SCR" /s
-if wait_window '^Velkaro$' 60 >/dev/null; then
+if program_shown "/s, Esc" "$WORK/s-run2.log" '^Velkaro$' -- "$SCR" /s; then
     sleep 1
     xdotool key Escape
     expect_exit_zero "/s: Esc" 10
     [ "$(cat "$RUN_DIR/debug.log" 2>/dev/null)" = "not the program's" ] &&
         pass "/s: debug.log in the working folder left alone" || fail "/s: debug.log in the working folder was deleted"
-else
-    fail "/s: no window for the Esc run (log: $WORK/s-run2.log)"
 fi
 stop_program
 
@@ -122,8 +102,8 @@ stop_program
 # picture's pixels there too.
 set_virtual_desktop on 800x600
 xdotool mousemove 100 100  # inside 320x200 of the desktop wherever it opens
-start_program "$WORK/s-desktop.log" "$SCR" /s
-if desktop=$(wait_window ' - Wine desktop$' 60) && wait_window '^Velkaro$' 30 >/dev/null; then
+if program_shown "/s in a desktop" "$WORK/s-desktop.log" '^Velkaro$' ' - Wine desktop$' -- "$SCR" /s; then
+    desktop=$WINDOW
     pass "/s: window up in a virtual desktop"
     expect_screen "$desktop" "$WORK/d-start.png" 0 800 600 20 "/s in a desktop: black start at 800x600 with the cards"
     xdotool key b
@@ -133,11 +113,9 @@ if desktop=$(wait_window ' - Wine desktop$' 60) && wait_window '^Velkaro$' 30 >/
         "/s in a desktop: key 5: 640x480 scaled to the 800x600 desktop, panel 640 480" check_scaled 800x600+0+0 1 640 480
     size=$(window_size "$desktop")
     if [ "$size" = 800x600 ]; then pass "/s in a desktop: the desktop stays 800x600"; else fail "/s in a desktop: the desktop is $size"; fi
-    mouse_steps_keep_it "/s in a desktop"
+    steps_keep_it "/s in a desktop" "${STEPS[@]}"
     xdotool mousemove_relative 200 150
     expect_exit_zero "/s in a desktop: a mouse jump" 10
-else
-    fail "/s: no window in a virtual desktop within a minute (log: $WORK/s-desktop.log)"
 fi
 stop_program
 
@@ -173,18 +151,6 @@ else
 fi
 stop_program
 
-# PID of the Wine process of Notepad in our prefix.
-notepad_pid() {
-    local pid
-    for pid in $(pgrep -f 'notepad\.exe'); do
-        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
-            echo "$pid"
-            return 0
-        fi
-    done
-    return 1
-}
-
 # /p in Notepad's edit control, the stand-in for the settings dialog's
 # little monitor, in a 640x480 desktop: the preview is Notepad's child, the
 # desktop keeps its size, and it ends when its host goes, politely or not.
@@ -204,7 +170,7 @@ for ending in "Notepad's process killed" "Notepad closed"; do
         if [ "$ending" = "Notepad closed" ]; then
             wine taskkill /im notepad.exe >/dev/null 2>&1
             expect_exit_zero "/p: $ending" 10
-        elif pid=$(notepad_pid); then
+        elif pid=$(wine_pid notepad.exe); then
             kill -KILL "$pid"
             expect_exit_zero "/p: $ending" 3
         else

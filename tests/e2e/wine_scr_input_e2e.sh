@@ -8,19 +8,11 @@
 # WM_CLOSE ends it (0), and a host of zero size ends it at once (0); neither
 # shows a message box.
 # Prints PASS/FAIL lines; exits 1 on any failure, 77 when a tool is missing.
-set -u
-
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/checks.sh"
-source "$HERE/wine_lib.sh"
-scr_arguments "<velkaro.scr> <work folder>" "$@"
-need_tools "wine64, xvfb, x11-utils, xdotool" wine wineserver winepath winedbg Xvfb xdotool xdpyinfo
-for file in "$SCR" "$PROBE"; do
-    if [ ! -f "$file" ]; then
-        fail "no $file (tools/build-windows.sh builds it)"
-        finish
-    fi
-done
+source "$HERE/driver_wine.sh"
+wine_arguments "<velkaro.scr> <work folder>" xvfb "Xvfb" "$@"
+need_files "$PROBE"
 
 SW=1200 SH=700
 wine_session_start ${SW}x${SH}x24

@@ -10,21 +10,13 @@
 # pointer is.
 # Prints PASS/FAIL lines; exits 1 on any failure, 77 when a tool is missing
 # or Xorg cannot be run (it needs root).
-set -u
-
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/checks.sh"
-source "$HERE/wine_lib.sh"
-scr_arguments "<velkaro.scr> <work folder>" "$@"
-need_tools "wine64, xserver-xorg-core, x11-xserver-utils, x11-utils, xdotool, imagemagick, python3" wine wineserver \
-    winepath Xorg xrandr xdotool xdpyinfo import convert python3
+source "$HERE/driver_wine.sh"
+wine_arguments "<velkaro.scr> <work folder>" "xserver-xorg-core, x11-xserver-utils, imagemagick, python3" "Xorg xrandr import convert python3" "$@"
 [ -f /usr/lib/xorg/modules/drivers/dummy_drv.so ] ||
     skip_script "Xorg's dummy driver not found (Debian: xserver-xorg-video-dummy)"
 [ "$(id -u)" = 0 ] || skip_script "Xorg with the dummy driver needs root"
-if [ ! -f "$SCR" ]; then
-    fail "no $SCR (tools/build-windows.sh builds it)"
-    finish
-fi
 
 source "$HERE/xorg_monitors.sh"
 
@@ -84,17 +76,8 @@ if wait_two_windows 60; then
     expect_shot root "$WORK/style1.png" 10 "/s on two monitors: B: style 1 scaled to the primary, the other monitor black" \
         primary_style1_other_black
     modes_stay
-    xdotool mousemove 400 300
-    sleep 0.5
-    xdotool mousemove_relative 1 0
-    sleep 0.5
-    xdotool mousemove_relative 0 1
-    sleep 1
-    if still_running; then
-        pass "/s on two monitors: moving onto the other monitor and one-pixel steps there do not end it"
-    else
-        fail "/s on two monitors: ended on moving onto the other monitor or on a one-pixel step there"
-    fi
+    steps_keep_it "/s on two monitors, moved onto the other monitor" \
+        mousemove 400 300 sleep 0.5 mousemove_relative 1 0 sleep 0.5 mousemove_relative 0 1
     xdotool mousemove 200 100
     expect_exit_zero "/s on two monitors: a mouse jump on the other monitor" 10
 else

@@ -8,21 +8,11 @@
 # window away before the process may end.
 #   wine_scr_rates_e2e.sh <velkaro.scr> <work folder> <xmotion binary>
 # Prints PASS/FAIL lines; exits 1 on any failure, 77 when a tool is missing.
-set -u
-
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/checks.sh"
-source "$HERE/wine_lib.sh"
-scr_arguments "<velkaro.scr> <work folder> <xmotion binary>" "$@"
-XMOTION=$(readlink -f "${3:-}")
-need_tools "wine64, xvfb, x11-utils, xdotool, openbox" wine wineserver winepath Xvfb xdotool xdpyinfo openbox
-if [ ! -f "$SCR" ] || [ ! -x "$XMOTION" ]; then
-    fail "no $SCR (tools/build-windows.sh builds it) or no xmotion at '$XMOTION'"
-    finish
-fi
-
-WM_PID=
-session_pids WM_PID
+source "$HERE/driver_wine.sh"
+wine_arguments "<velkaro.scr> <work folder> <xmotion binary>" "xvfb, openbox, wmctrl" "Xvfb openbox wmctrl" "$@"
+XMOTION=${MORE[0]:-}
 
 # Each run from the same place, with room for 400 steps to the right.
 hand_start() {
@@ -41,8 +31,7 @@ for size in 1920x1080 800x600; do
         session_end
         wine_session_start ${size}x24
     fi
-    openbox >"$WORK/openbox-$size.log" 2>&1 &
-    WM_PID=$!
+    wine_window_manager
     if [ "$size" = 1920x1080 ]; then
         hand_rates "/s on $size" 200 50000 60 "$XMOTION"
     else

@@ -229,7 +229,7 @@ class Section:
             self.log('making the Wine prefix')
             e2e = os.path.join(ROOT, 'tests', 'e2e')
             self.run([os.path.join(HERE, 'on_xvfb.sh'), '800x600', self.path('wineboot.xvfb.log'),
-                      'bash', '-c', '. "$0/checks.sh" && . "$0/wine_lib.sh" && wine_env "$WINEPREFIX" && '
+                      'bash', '-c', '. "$0/checks.sh" && . "$0/driver_wine.sh" && wine_env "$WINEPREFIX" && '
                       'wineboot -i && wineserver -w', e2e], log='wineboot.log', env=env, timeout=600)
         if not os.path.exists(os.path.join(env['WINEPREFIX'], 'system.reg')):
             self.note('The Wine prefix could not be made (see %s).' % self.path('wineboot.log'))

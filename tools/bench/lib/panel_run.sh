@@ -23,8 +23,8 @@
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/e2e/checks.sh
 . "$here/../../../tests/e2e/checks.sh"
-# shellcheck source=../../../tests/e2e/wine_lib.sh
-. "$here/../../../tests/e2e/wine_lib.sh"
+# shellcheck source=../../../tests/e2e/driver_wine.sh
+. "$here/../../../tests/e2e/driver_wine.sh"
 
 panel= picture=800x600 crop= keys=b windows=() cpu_name= renderer= desktop= shots=6
 while [ $# -gt 0 ]; do
@@ -72,19 +72,6 @@ esac
 # Inside the smallest mode, so a mode switch does not move the pointer (a
 # moved pointer ends the program).
 xdotool mousemove 10 10 2>/dev/null
-
-# The Wine process's PID: the one of that name whose environment names our
-# prefix.
-wine_pid() { # <name>
-    local p
-    for p in /proc/[0-9]*; do
-        [ "$(cat "$p/comm" 2>/dev/null)" = "$1" ] || continue
-        tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
-        echo "${p#/proc/}"
-        return 0
-    done
-    return 1
-}
 
 cpu_ticks() { # <pid>: user + system time; the name in stat may hold spaces
     sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | awk '{ print $12 + $13 }'
