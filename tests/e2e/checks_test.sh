@@ -41,6 +41,7 @@ while read -r script args; do
 done <<'TABLE'
 sdl_e2e.sh velkaro velkaro-capture @
 sdl_rates_e2e.sh velkaro xmotion @
+sdl_watch_e2e.sh x11_watch_probe @
 cli_e2e.sh velkaro source @
 release_e2e.sh source @
 sdl_wm_e2e.sh velkaro @

@@ -7,17 +7,14 @@
 #   sdl_watch_e2e.sh <x11_watch_probe binary> <work folder>
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/checks.sh"
+. "$HERE/driver_x.sh"
 e2e_start 2 "<x11_watch_probe binary> <work folder>" "$@"
 PROBE=$(realpath "$1")
-need_tools "xvfb" Xvfb
+need_tools "xvfb, xdotool" Xvfb xdotool
 
-XVFB_PID=
-APP_PID=
-session_pids APP_PID XVFB_PID
-display=
-xvfb_start 800x600 XVFB_PID display "$WORK/xvfb.log" || skip_script "could not start Xvfb"
+x_start 800x600 || finish
 
-DISPLAY=$display "$PROBE" >"$WORK/probe.out" 2>"$WORK/probe.err" &
+"$PROBE" >"$WORK/probe.out" 2>"$WORK/probe.err" &
 APP_PID=$!
 wait_app 40
 sed 's/^/  /' "$WORK/probe.out"
