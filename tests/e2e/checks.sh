@@ -31,11 +31,20 @@
 #   alive                 the program in APP_PID still runs
 #   expect_end <status> <seconds> <what>   one check: it ends so, that soon
 #   hand_rates ...        pointer streams and slow steps at hand rates (below)
+#   panel_of <shot> <W> <H> [geometry]   "rate total width height" that the
+#                         counter panel of a W x H picture shows (in geometry
+#                         of the shot when scaled); fails when none is readable
+#   share_beside_busy <pid> <seconds>   the process's CPU time against a
+#                         busy loop's over the same seconds: SHARE_RATIO, and
+#                         SHARE_MINE and SHARE_BUSY in % of a core
+#   expect_idle <label> <pid> <seconds>   one check: it rests, taking at most
+#                         a tenth of what the busy loop beside it takes
 set -u
 E2E_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$E2E_LIB_DIR/stop_pid.sh"
 . "$E2E_LIB_DIR/xvfb.sh"
 
+BUSY_PID=
 failures=0 passes=0 skips=0
 pass() { echo "PASS: $*"; passes=$((passes + 1)); }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -72,6 +81,7 @@ SESSION_PID_VARS=()
 SESSION_END_HOOKS=()
 session_pids() { SESSION_PID_VARS+=("$@"); }
 on_session_end() { SESSION_END_HOOKS+=("$@"); }
+session_pids BUSY_PID
 
 session_end() {
     local hook var
@@ -291,4 +301,45 @@ hand_slow_keeps() { # <label> <count> <interval us> <jump> <mover...>
     else
         fail "$label: then a $jump-pixel jump: exit code $APP_RC"
     fi
+}
+
+# --- what the screen and the processes show ------------------------------------
+
+panel_of() { # <shot> <W> <H> [geometry]
+    python3 "$E2E_LIB_DIR/screen_oracle.py" panel "$@" 2>/dev/null |
+        awk '$1 == "rate" && $3 == "total" { print $2, $4, $6, $8; ok = 1 } END { exit !ok }'
+}
+
+# CPU time of a process and all its threads so far, in nanoseconds.
+cpu_ns() { cat "/proc/$1/task/"*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%d\n", n }'; }
+
+# A busy loop beside the process for the same seconds makes the figure a
+# ratio, which holds on a loaded machine: a spinning process comes near 1, a
+# sleeping one near 0.
+share_beside_busy() { # <pid> <seconds>
+    local pid=$1 seconds=$2 a0 a1 b0 b1
+    (while :; do :; done) &
+    BUSY_PID=$!
+    sleep 0.2
+    a0=$(cpu_ns "$pid") b0=$(cpu_ns "$BUSY_PID")
+    sleep "$seconds"
+    a1=$(cpu_ns "$pid") b1=$(cpu_ns "$BUSY_PID")
+    stop_pid "$BUSY_PID"
+    BUSY_PID=
+    [ "$a1" -gt 0 ] && [ "$b1" -gt "$b0" ] || return 1
+    read -r SHARE_RATIO SHARE_MINE SHARE_BUSY < <(awk -v a=$((a1 - a0)) -v b=$((b1 - b0)) -v s="$seconds" \
+        'BEGIN { printf "%.4f %.2f %.1f\n", a / b, a / s / 1e7, b / s / 1e7 }')
+}
+
+# Asleep until its next timer or input the program takes a few thousandths
+# of what the loop takes; spinning, about as much.
+expect_idle() { # <label> <pid> <seconds>
+    local label=$1
+    if ! share_beside_busy "$2" "$3" || ! running "$2"; then
+        fail "$label: its CPU time could not be read, or it ended while measured"
+        return
+    fi
+    local figures="$SHARE_MINE% of a core, a busy loop beside it $SHARE_BUSY%: $SHARE_RATIO of the loop"
+    awk -v r="$SHARE_RATIO" 'BEGIN { exit !(r <= 0.1) }' &&
+        pass "$label rests: $figures" || fail "$label spins: $figures, more than a tenth"
 }

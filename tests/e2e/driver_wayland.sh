@@ -37,9 +37,9 @@
 . "$E2E_LIB_DIR/stop_pid.sh"
 TEST_USER=velkaro-e2e
 SHARED= XDG= WL_KIND= WAYLAND_NAME= SWAYSOCK= BUS= WL_DEBUG=
-SERVER_PID= KWIN_INNER_PID= INPUT_PID= APP_PID= IDLE_PID= BUSY_PID=
+SERVER_PID= KWIN_INNER_PID= INPUT_PID= APP_PID= IDLE_PID=
 STEP_GAP=0.05
-session_pids IDLE_PID APP_PID INPUT_PID BUSY_PID KWIN_INNER_PID SERVER_PID
+session_pids IDLE_PID APP_PID INPUT_PID KWIN_INNER_PID SERVER_PID
 on_session_end wl_let_go
 # The folder goes once everything in it has ended (session_end runs first).
 trap wl_remove_shared EXIT
@@ -268,29 +268,12 @@ moved_checks() { # <label> [least rate]
     fi
 }
 
-# CPU ticks a process has used.
-cpu_ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
-
-# The program in APP_PID, made inactive by the command given, over 3 s: its
-# CPU time against a busy loop's in the same seconds, printed as a share, and
-# at most a tenth of it (asleep until its next timer or input it takes well
-# under one hundredth; spinning, as much as the loop).
+# The program in APP_PID, made inactive by the command given, over 3 s beside
+# a busy loop.
 inactive_share() { # <label> <command...>
-    local label=$1 app0 app1 busy0 busy1 share
-    "${@:2}" || { fail "$label: could not make it inactive"; return; }
+    "${@:2}" || { fail "$1: could not make it inactive"; return; }
     sleep 1
-    (while :; do :; done) &
-    BUSY_PID=$!
-    app0=$(cpu_ticks "$APP_PID") busy0=$(cpu_ticks "$BUSY_PID")
-    sleep 3
-    app1=$(cpu_ticks "$APP_PID") busy1=$(cpu_ticks "$BUSY_PID")
-    stop_pid "$BUSY_PID"
-    BUSY_PID=
-    share=$(awk -v a=$((app1 - app0)) -v b=$((busy1 - busy0)) 'BEGIN { printf "%.3f", (b > 0 ? a / b : 1) }')
-    note "$label: inactive, $((app1 - app0)) CPU ticks in 3 s beside a busy loop's $((busy1 - busy0)): $share"
-    awk -v s="$share" 'BEGIN { exit !(s <= 0.1) }' &&
-        pass "$label: inactive, it takes $share of what a busy loop takes in the same seconds" ||
-        fail "$label: inactive, it takes $share of what a busy loop takes in the same seconds (at most 0.1)"
+    expect_idle "$1: inactive," "$APP_PID" 3
 }
 
 # --- swayidle ----------------------------------------------------------------------

@@ -16,7 +16,6 @@ LINUX_PID=
 RUN_PID=
 WM_PID=
 OTHER_PID=
-BUSY_PID=
 
 # A script's arguments, <program> <work folder> [files...] with --scr
 # <velkaro.scr> anywhere, and the tools it needs besides Wine's and xdotool
@@ -68,7 +67,7 @@ wine_server_end() {
     return 0
 }
 on_session_end wine_server_end
-session_pids BUSY_PID OTHER_PID RUN_PID LINUX_PID WM_PID XVFB_PID LINUX_XVFB_PID
+session_pids OTHER_PID RUN_PID LINUX_PID WM_PID XVFB_PID LINUX_XVFB_PID
 
 # The environment every Wine run of ours has: a private prefix, quiet, and
 # no Mono or Gecko installer asking on first use.
@@ -263,45 +262,7 @@ wine_pid() { # <name>
     return 1
 }
 
-# Nanoseconds a process has run on a CPU, all its threads.
-cpu_ns() { # <pid>
-    cat "/proc/$1/task/"*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%d\n", n }'
-}
-
-# The process's share of a core over the seconds, beside a busy loop's in the
-# same seconds (BUSY_PID), printed; fails when it takes more than a tenth of
-# what the loop gets, which only a program that spins instead of sleeping
-# does (asleep it takes a few thousandths: a wake-up per 64 ms timer). A
-# ratio, not a time: it holds on a loaded machine.
-expect_idle() { # <label> <pid> <seconds>
-    local label=$1 pid=$2 seconds=$3 a0 b0 a1 b1 figures
-    (while :; do :; done) &
-    BUSY_PID=$!
-    sleep 0.2
-    a0=$(cpu_ns "$pid") b0=$(cpu_ns "$BUSY_PID")
-    sleep "$seconds"
-    a1=$(cpu_ns "$pid") b1=$(cpu_ns "$BUSY_PID")
-    stop_pid "$BUSY_PID"
-    BUSY_PID=
-    figures=$(awk -v a=$((a1 - a0)) -v b=$((b1 - b0)) -v s="$seconds" 'BEGIN {
-        printf "%.2f%% of a core, a busy loop beside it %.1f%%: %.4f of the loop\n", a / s / 1e7, b / s / 1e7, b ? a / b : 1 }')
-    if ! kill -0 "$pid" 2>/dev/null; then
-        fail "$label: its process ended while measured"
-    elif awk -v a=$((a1 - a0)) -v b=$((b1 - b0)) 'BEGIN { exit !(b > 0 && a <= b / 10) }'; then
-        pass "$label sleeps: $figures"
-    else
-        fail "$label spins: $figures, more than a tenth"
-    fi
-}
-
 # --- the panel, and the capture tool's frames ------------------------------------
-
-# The counter panel of a screenshot showing a W x H picture (in CROP of it
-# when scaled): prints "<rate> <total>"; fails when it cannot be read (a
-# screenshot can hold a half-drawn frame).
-panel_of() { # <shot> <W> <H> [crop]
-    python3 "$ORACLE" panel "$@" 2>/dev/null | awk '$1 == "rate" { print $2, $4; ok = 1 } END { exit !ok }'
-}
 
 # The frame rate the panel shows, from fresh screenshots until one can be
 # read: paced, near the display's 60 Hz; under 45 it runs at a fraction of
@@ -316,10 +277,10 @@ expect_rate() { # <label> <window> <shot> <W> <H> [crop]
     done
     if [ -z "$reading" ]; then
         fail "$label: no panel could be read in five screenshots ($shot)"
-    elif [ "${reading% *}" -ge 45 ]; then
-        pass "$label: the panel shows ${reading% *} frames a second"
+    elif [ "${reading%% *}" -ge 45 ]; then
+        pass "$label: the panel shows ${reading%% *} frames a second"
     else
-        fail "$label: the panel shows ${reading% *} frames a second, under 45 (screenshot $shot)"
+        fail "$label: the panel shows ${reading%% *} frames a second, under 45 (screenshot $shot)"
     fi
 }
 

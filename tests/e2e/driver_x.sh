@@ -17,15 +17,11 @@
 #   picture_geometry <W> <H> <screen W> <screen H> [<X> <Y>]   where the
 #                          picture of W x H lies on a screen (or a window at
 #                          X, Y), as WxH+X+Y
-#   panel_of <shot> <W> <H> [geometry]  "rate total width height" that
-#                          the panel shows
 #   matches_capture <name> <style> <capture key...>   a screenshot
 #                          held against CAPTURE's frame of the panel's total
 #   matches_capture_among <name> <style> <geometry> <count>   the same where
 #                          no panel tells the total: the capture's frame whose
 #                          captions lie where the screen's do
-#   share_beside_busy <pid> <seconds>   the process's CPU time divided by
-#                          a busy loop's over the same seconds (SHARE_RATIO)
 #   box_windows, box_up    SDL's fatal message boxes on the screen; any
 XVFB_PID= WM_PID= APP_PID=
 session_pids APP_PID WM_PID XVFB_PID
@@ -99,10 +95,6 @@ print("%dx%d+%d+%d" % (w, h, x + at[0], y + at[1]))' "$E2E_LIB_DIR" "$@"
 }
 
 # Prints "rate total width height"; nothing when the panel is not readable.
-panel_of() { # <shot> <W> <H> [geometry]
-    python3 "$E2E_LIB_DIR/screen_oracle.py" panel "$@" 2>/dev/null |
-        awk '$1 == "rate" && $3 == "total" { print $2, $4, $6, $8 }'
-}
 
 # Takes screenshots until one's panel is readable and the picture matches
 # the capture of its total (four tries: a grab can catch a frame half sent);
@@ -141,36 +133,6 @@ matches_capture_among() { # <name> <style> <geometry> <count>
         mogrify -format ppm "$frames"/*.png || return 1
     rm -f "$frames"/*.png
     python3 "$E2E_LIB_DIR/capture_match.py" --among "$frames/%d.ppm:$4" "$WORK/$1.ppm" "$2" "$3" >"$WORK/$1.txt"
-}
-
-# CPU time of a process so far, in clock ticks (user and system).
-cpu_ticks() {
-    local stat
-    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
-    # shellcheck disable=SC2086  # the fields after the command's name
-    set -- ${stat##*) }
-    echo $((${12} + ${13}))
-}
-
-# A busy loop runs beside the process for the same seconds, so the figure
-# holds on a loaded machine: a spinning process comes near 1, a sleeping
-# one near 0. Sets SHARE_RATIO, and SHARE_MINE and SHARE_BUSY, each one's
-# share of a core in %; fails when the times cannot be read.
-BUSY_PID=
-session_pids BUSY_PID
-share_beside_busy() { # <pid> <seconds>
-    local pid=$1 seconds=$2 a0 a1 b0 b1 hz
-    hz=$(getconf CLK_TCK)
-    bash -c 'while :; do :; done' &
-    BUSY_PID=$!
-    a0=$(cpu_ticks "$pid") b0=$(cpu_ticks "$BUSY_PID")
-    sleep "$seconds"
-    a1=$(cpu_ticks "$pid") b1=$(cpu_ticks "$BUSY_PID")
-    stop_pid "$BUSY_PID"
-    BUSY_PID=
-    [ -n "$a0" ] && [ -n "$a1" ] && [ -n "$b0" ] && [ -n "$b1" ] && [ "$b1" -gt "$b0" ] || return 1
-    read -r SHARE_RATIO SHARE_MINE SHARE_BUSY < <(awk -v a=$((a1 - a0)) -v b=$((b1 - b0)) -v s="$seconds" -v hz="$hz" \
-        'BEGIN { printf "%.3f %.1f %.1f\n", a / b, 100 * a / hz / s, 100 * b / hz / s }')
 }
 
 # SDL shows its box from a child process: a window named Velkaro without a

@@ -79,14 +79,7 @@ if other=$(wait_window '^xmessage$' 5) && wmctrl -i -a "$other" && wait_focus "$
     # Inactive it waits for input: its share of a core beside a busy loop's
     # in the same seconds, a figure that holds on a loaded machine. Waking
     # at the frame rate costs a few hundredths of it; spinning, about 1.
-    if share_beside_busy "$APP_PID" 3; then
-        note "inactive, over 3 s: $SHARE_MINE % of a core, a busy loop beside it $SHARE_BUSY %: ratio $SHARE_RATIO"
-        awk -v r="$SHARE_RATIO" 'BEGIN { exit !(r < 0.1) }' &&
-            pass "inactive, it uses $SHARE_RATIO of a busy loop's CPU time" ||
-            fail "inactive, it uses $SHARE_RATIO of a busy loop's CPU time (under 0.1 expected): it does not rest"
-    else
-        fail "the inactive program's CPU time could not be read"
-    fi
+    expect_idle "inactive, over 3 s," "$APP_PID" 3
 else
     fail "the xmessage window did not get the focus"
 fi

@@ -32,16 +32,16 @@ if program_shown /s "$WORK/s.log" '^Velkaro$' -- "$SCR" /s; then
         shoot "$WINDOW" "$WORK/inactive-1.png"
         expect_idle "/s inactive (another window has the focus)" "$pid" 5
         shoot "$WINDOW" "$WORK/inactive-2.png"
-        first=$(panel_of "$WORK/inactive-1.png" $W $H 933x700+133+0)
-        last=$(panel_of "$WORK/inactive-2.png" $W $H 933x700+133+0)
-        if [ -n "$last" ] && [ "${first#* }" = "${last#* }" ]; then
-            pass "/s inactive: it stops drawing at frame ${last#* }"
-            if result=$(frame_matches "$WORK/inactive-2.png" "$CAPTURE" "${last#* }" $W $H f1:b) ||
+        first=$(panel_of "$WORK/inactive-1.png" $W $H 933x700+133+0 | cut -d" " -f2)
+        last=$(panel_of "$WORK/inactive-2.png" $W $H 933x700+133+0 | cut -d" " -f2)
+        if [ -n "$last" ] && [ "$first" = "$last" ]; then
+            pass "/s inactive: it stops drawing at frame $last"
+            if result=$(frame_matches "$WORK/inactive-2.png" "$CAPTURE" "$last" $W $H f1:b) ||
                 { shoot "$WINDOW" "$WORK/inactive-3.png" &&
-                    result=$(frame_matches "$WORK/inactive-3.png" "$CAPTURE" "${last#* }" $W $H f1:b); }; then
-                pass "/s after ${last#* } frames: the screen holds $result"
+                    result=$(frame_matches "$WORK/inactive-3.png" "$CAPTURE" "$last" $W $H f1:b); }; then
+                pass "/s after $last frames: the screen holds $result"
             else
-                fail "/s after ${last#* } frames: $result (screenshot $WORK/inactive-3.png)"
+                fail "/s after $last frames: $result (screenshot $WORK/inactive-3.png)"
             fi
         else
             fail "/s inactive: the panel read '${first:-nothing}', then '${last:-nothing}' (screenshots $WORK/inactive-*.png)"
