@@ -31,6 +31,9 @@
 #   alive                 the program in APP_PID still runs
 #   expect_end <status> <seconds> <what>   one check: it ends so, that soon
 #   hand_rates ...        pointer streams and slow steps at hand rates (below)
+#   test_user             as root, makes the unprivileged user TEST_USER when
+#                         missing (sway and xscreensaver refuse root); false
+#                         when not root
 #   panel_of <shot> <W> <H> [geometry]   "rate total width height" that the
 #                         counter panel of a W x H picture shows (in geometry
 #                         of the shot when scaled); fails when none is readable
@@ -301,6 +304,16 @@ hand_slow_keeps() { # <label> <count> <interval us> <jump> <mover...>
     else
         fail "$label: then a $jump-pixel jump: exit code $APP_RC"
     fi
+}
+
+# --- the test user ----------------------------------------------------------------
+
+TEST_USER=velkaro-e2e
+test_user() {
+    [ "$(id -u)" -eq 0 ] || return 1
+    id "$TEST_USER" >/dev/null 2>&1 && return 0
+    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$TEST_USER" ||
+        { fail "cannot create the user $TEST_USER"; exit 1; }
 }
 
 # --- what the screen and the processes show ------------------------------------

@@ -35,7 +35,6 @@
 #                          idle_wrap, idle_count, idle_running <n>, idle_rc, idle_stop:
 #                          the programs it starts
 . "$E2E_LIB_DIR/stop_pid.sh"
-TEST_USER=velkaro-e2e
 SHARED= XDG= WL_KIND= WAYLAND_NAME= SWAYSOCK= BUS= WL_DEBUG=
 SERVER_PID= KWIN_INNER_PID= INPUT_PID= APP_PID= IDLE_PID=
 STEP_GAP=0.05
@@ -61,11 +60,7 @@ wl_setup() {
     chmod 777 "$SHARED/run" "$SHARED/shots"
     chmod 700 "$SHARED/xdg" "$SHARED/xdg-x"
     XDG=$SHARED/xdg
-    if [ "$(id -u)" -eq 0 ]; then
-        if ! id "$TEST_USER" >/dev/null 2>&1; then
-            useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$TEST_USER" ||
-                { fail "cannot create the user $TEST_USER"; exit 1; }
-        fi
+    if test_user; then
         chown "$TEST_USER:" "$SHARED/xdg" "$SHARED/xdg-x"
     fi
 }

@@ -21,7 +21,6 @@ remove_shared() {
 # After the session's processes have ended.
 trap remove_shared EXIT
 e2e_paths "<build folder> <work folder>" BUILD -- "$@"
-TEST_USER=velkaro-e2e
 CAPTURE="$BUILD/velkaro-capture"
 need_tools "xvfb, xscreensaver, xdotool, x11-utils, imagemagick, python3, util-linux" \
     Xvfb xscreensaver xscreensaver-command xdotool xwininfo xdpyinfo import python3 setpriv
@@ -53,11 +52,7 @@ fi
 HACK="$DEST/usr/libexec/xscreensaver/velkaro"
 chmod -R a+rX "$DEST"
 
-if [ "$(id -u)" -eq 0 ]; then
-    if ! id "$TEST_USER" >/dev/null 2>&1; then
-        useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$TEST_USER" ||
-            { fail "cannot create the user $TEST_USER"; exit 1; }
-    fi
+if test_user; then
     chown -R "$TEST_USER:" "$SHARED/home"
     # setpriv execs, so a background job's PID is the program's own.
     as_user() {
