@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <iterator>
 #include <cstdio>
 
 #include "presenter.h"
@@ -138,6 +139,7 @@ class WaylandPresenter final : public Presenter {
         current_ = nullptr;
         DamageClear(frameDamage_);
         DamageClear(framePicture_);
+        for (DamageRegion& r : sentDamage_) DamageClear(r);
     }
 
     // Scales picture rectangles into the buffer; the buffer rectangles written.
@@ -219,8 +221,17 @@ class WaylandPresenter final : public Presenter {
             // viewport may round it inward and keep an edge row of its old
             // copy: a margin of two pixels costs nothing and leaves none.
             constexpr int Margin = 2;
-            for (int i = 0; i < frameDamage_.count; ++i) {
-                const DamageRect& r = frameDamage_.rects[i];
+            // KWin 5.27 behind a fractional viewport now and then keeps its
+            // old copy of a part a commit damaged, for good where nothing
+            // changes there again; the buffers held the right pixels. The
+            // last commits' parts damaged again cost little and mend it.
+            DamageRegion damage = frameDamage_;
+            if (viewport_ && size_.width != logical_.width)
+                for (const DamageRegion& earlier : sentDamage_) DamageAddRegion(damage, earlier, size_.width, size_.height);
+            for (int i = int(std::size(sentDamage_)) - 1; i > 0; --i) sentDamage_[i] = sentDamage_[i - 1];
+            sentDamage_[0] = frameDamage_;
+            for (int i = 0; i < damage.count; ++i) {
+                const DamageRect& r = damage.rects[i];
                 int left = std::max(0, r.left - Margin), top = std::max(0, r.top - Margin);
                 int right = std::min(size_.width, r.right + Margin), bottom = std::min(size_.height, r.bottom + Margin);
                 wl_surface_damage_buffer(surface_, left, top, right - left, bottom - top);
@@ -279,6 +290,7 @@ class WaylandPresenter final : public Presenter {
     Buffer* current_ = nullptr;  // drawn into for the next Send
     DamageRegion frameDamage_;   // buffer parts drawn since the last Send
     DamageRegion framePicture_;  // and the picture parts they show
+    DamageRegion sentDamage_[2];  // buffer parts drawn for the last commits, newest first
     wl_callback* frame_ = nullptr;
     bool whole_ = true;  // damage the whole buffer, bars included
 };
