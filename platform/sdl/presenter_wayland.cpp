@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
 
 #include "presenter.h"
 #include "scaler.h"
@@ -122,9 +122,9 @@ class WaylandPresenter final : public Presenter {
         DropBuffers();
         size_ = WantedSize();
         shown_.Relayout(width_, height_, size_.width, size_.height);
+        scaled_ = viewport_ && (size_.width != logical_.width || size_.height != logical_.height);
         if (viewport_) {
-            bool scaled = size_.width != logical_.width || size_.height != logical_.height;
-            wp_viewport_set_destination(viewport_, scaled ? logical_.width : -1, scaled ? logical_.height : -1);
+            wp_viewport_set_destination(viewport_, scaled_ ? logical_.width : -1, scaled_ ? logical_.height : -1);
         }
         placed_ = true;
         whole_ = true;
@@ -226,8 +226,9 @@ class WaylandPresenter final : public Presenter {
             // changes there again; the buffers held the right pixels. The
             // last commits' parts damaged again cost little and mend it.
             DamageRegion damage = frameDamage_;
-            if (viewport_ && size_.width != logical_.width)
-                for (const DamageRegion& earlier : sentDamage_) DamageAddRegion(damage, earlier, size_.width, size_.height);
+            if (scaled_)
+                for (const DamageRegion& earlier : sentDamage_)
+                    DamageAddRegion(damage, earlier, size_.width, size_.height);
             for (int i = int(std::size(sentDamage_)) - 1; i > 0; --i) sentDamage_[i] = sentDamage_[i - 1];
             sentDamage_[0] = frameDamage_;
             for (int i = 0; i < damage.count; ++i) {
@@ -287,10 +288,11 @@ class WaylandPresenter final : public Presenter {
     waylandscale::BufferSize size_{0, 0};
     shownpicture::ShownPicture shown_{scaler::Xrgb8888};  // in the buffers, at their size
     Buffer buffers_[MaxBuffers];
-    Buffer* current_ = nullptr;  // drawn into for the next Send
-    DamageRegion frameDamage_;   // buffer parts drawn since the last Send
-    DamageRegion framePicture_;  // and the picture parts they show
+    Buffer* current_ = nullptr;   // drawn into for the next Send
+    DamageRegion frameDamage_;    // buffer parts drawn since the last Send
+    DamageRegion framePicture_;   // and the picture parts they show
     DamageRegion sentDamage_[2];  // buffer parts drawn for the last commits, newest first
+    bool scaled_ = false;         // a viewport maps a larger buffer onto the surface
     wl_callback* frame_ = nullptr;
     bool whole_ = true;  // damage the whole buffer, bars included
 };

@@ -9,8 +9,6 @@
 #include <sys/uio.h>
 
 #include <cerrno>
-
-#include <cstdlib>
 #include <cstring>
 
 #if __has_include(<X11/extensions/XShm.h>)
